@@ -1,0 +1,3 @@
+#include "editor/atlas_export.h"
+
+void ExportAtlas(const char*) {}
