@@ -1,0 +1,58 @@
+#include "core/rgba_rows.h"
+
+#include <FreeImage.h>
+
+void BitmapUnloader::operator()(FIBITMAP* bitmap) const {
+  FreeImage_Unload(bitmap);
+}
+
+namespace {
+
+bool IsEightBitsPerChannelColour(FIBITMAP* bitmap) {
+  const unsigned bits = FreeImage_GetBPP(bitmap);
+  return FreeImage_GetImageType(bitmap) == FIT_BITMAP && (bits == 24 || bits == 32);
+}
+
+}  // namespace
+
+BitmapPtr LoadPngAsBitmap(const char* path) {
+  BitmapPtr bitmap(FreeImage_Load(FIF_PNG, path, 0));
+  if (!bitmap || IsEightBitsPerChannelColour(bitmap.get())) {
+    return bitmap;
+  }
+  // Reading any other layout byte by byte would take the wrong step between pixels and run
+  // past the end of each line, so everything else becomes 32 bits per pixel first.
+  if (FreeImage_GetImageType(bitmap.get()) != FIT_BITMAP &&
+      FreeImage_GetImageType(bitmap.get()) != FIT_RGB16 &&
+      FreeImage_GetImageType(bitmap.get()) != FIT_RGBA16) {
+    bitmap.reset(FreeImage_ConvertToType(bitmap.get(), FIT_BITMAP, TRUE));
+    if (!bitmap) {
+      return bitmap;
+    }
+  }
+  return BitmapPtr(FreeImage_ConvertTo32Bits(bitmap.get()));
+}
+
+RgbaRows ReadRgbaRows(FIBITMAP* bitmap) {
+  RgbaRows rows;
+  rows.width = static_cast<int32_t>(FreeImage_GetWidth(bitmap));
+  rows.height = static_cast<int32_t>(FreeImage_GetHeight(bitmap));
+  if (rows.width == 0 || rows.height == 0) {
+    return rows;
+  }
+  const unsigned step = FreeImage_GetLine(bitmap) / FreeImage_GetWidth(bitmap);
+  const bool hasAlpha = FreeImage_GetColorType(bitmap) == FIC_RGBALPHA;
+  rows.samples.resize(static_cast<size_t>(rows.width) * rows.height * 4);
+  for (int32_t i = 0; i < rows.height; ++i) {
+    // FreeImage keeps the bottom scan line first.
+    const BYTE* line = FreeImage_GetScanLine(bitmap, rows.height - 1 - i);
+    int32_t* out = rows.Pixel(0, i);
+    for (int32_t x = 0; x < rows.width; ++x, line += step, out += 4) {
+      out[0] = line[2];
+      out[1] = line[1];
+      out[2] = line[0];
+      out[3] = hasAlpha ? line[3] : 255;
+    }
+  }
+  return rows;
+}
