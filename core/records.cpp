@@ -1,0 +1,3 @@
+#include "core/records.h"
+
+std::array<std::unique_ptr<LayerRecord>, kMaxLayers> layerTable;
