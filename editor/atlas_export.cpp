@@ -1,3 +1,37 @@
 #include "editor/atlas_export.h"
 
-void ExportAtlas(const char*) {}
+#include "core/atlas_file_name.h"
+#include "editor/atlas_packing.h"
+#include "kit/kit.h"
+
+void ExportAtlas(const char* dataPath) {
+  MeasureAllUsedRects();
+  int32_t width = 0;
+  int32_t height = 0;
+  PackAtlas(width, height);
+
+  // An atlas too large for a render target is not drawn; the playback data is still written.
+  const int atlas = CreateRenderTarget(width, height, 1);
+  if (atlas == kInvalidImage) {
+    return;
+  }
+  const int previousTarget = GetDrawTarget();
+  SetDrawTarget(atlas);
+  SetBlendMode(kBlendPremultipliedAlpha, 255);
+  for (int32_t i = 0; i < atlasEntryCount; ++i) {
+    const AtlasEntry& entry = *atlasEntries[i];
+    // Outside its used rectangle a texture is transparent black, so it could only reach a
+    // neighbour if its file changed on disk after it was loaded; the clip keeps every entry
+    // inside its own extent even then.
+    SetDrawClipRect(entry.atlasX, entry.atlasY,
+                    entry.atlasX + (entry.usedRight - entry.usedLeft) + 1,
+                    entry.atlasY + (entry.usedBottom - entry.usedTop) + 1);
+    DrawImage(entry.atlasX - entry.usedLeft, entry.atlasY - entry.usedTop, entry.texture, 1);
+  }
+
+  char name[kAtlasFileNameSize];
+  AtlasFileName(dataPath, name);
+  SaveDrawTargetAsPng(0, 0, width, height, name);
+  SetDrawTarget(previousTarget);
+  DeleteImage(atlas);
+}
