@@ -1,0 +1,218 @@
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <optional>
+#include <span>
+
+#include "core/atlas_file_name.h"
+#include "core/record_bytes.h"
+#include "kit/kit.h"
+#include "viewer/playback_document.h"
+
+namespace {
+
+// Every point and triangle array holds two elements beyond its layer's maximum.
+constexpr int32_t kSpareElements = 2;
+// Header numbers are held up to this size; anything larger is refused as a count anyway.
+constexpr int64_t kLargestHeaderNumber = int64_t{1} << 40;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+template <std::size_t N>
+bool ReadBytes(std::FILE* stream, std::array<uint8_t, N>& bytes) {
+  return std::fread(bytes.data(), 1, N, stream) == N;
+}
+
+// The white space that the scan format "%d " skips.
+bool IsScanSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+void SkipScanSpace(std::FILE* stream) {
+  int c = std::getc(stream);
+  while (c != EOF && IsScanSpace(c)) {
+    c = std::getc(stream);
+  }
+  if (c != EOF) {
+    std::ungetc(c, stream);
+  }
+}
+
+// Reads one header number as the format "%d " does (white space, an optional sign, digits,
+// white space), without the undefined result of a number out of range: it saturates instead.
+std::optional<int64_t> ScanHeaderNumber(std::FILE* stream) {
+  SkipScanSpace(stream);
+  int c = std::getc(stream);
+  const bool negative = c == '-';
+  if (c == '-' || c == '+') {
+    c = std::getc(stream);
+  }
+  if (c == EOF || !std::isdigit(c)) {
+    return std::nullopt;
+  }
+  int64_t value = 0;
+  while (c != EOF && std::isdigit(c)) {
+    value = std::min(value * 10 + (c - '0'), kLargestHeaderNumber);
+    c = std::getc(stream);
+  }
+  if (c != EOF) {
+    std::ungetc(c, stream);
+  }
+  SkipScanSpace(stream);
+  return negative ? -value : value;
+}
+
+bool IsVertexId(int32_t id) {
+  return id >= -4 && id < kMaxPoints;
+}
+
+// The checks that keep every later read and write inside its array: counts and maxima within
+// the records' limits, and the layer's key images exactly in slots 0 to keyImageCount - 1, as
+// the editor writes them (a block the count does not cover would never be read, and every
+// following byte would be misread).
+bool IsReadableLayer(const LayerRecord& layer, const LayerPresence& presence) {
+  if (layer.keyImageCount < 0 || layer.keyImageCount > kMaxKeyImages || layer.maxPointCount < 0 ||
+      layer.maxPointCount > kMaxPoints || layer.maxTriangleCount < 0 ||
+      layer.maxTriangleCount > kMaxTriangles) {
+    return false;
+  }
+  for (int32_t slot = 0; slot < kMaxKeyImages; ++slot) {
+    if (presence.keyImages[slot] != (slot < layer.keyImageCount)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The fit of layer 0 into the window halves its size in integer division; below 2 pixels that
+// divides by zero.
+bool CanFitLayer(const LayerRecord& layer) {
+  return layer.width >= 2 && layer.height >= 2;
+}
+
+// The atlas name cuts a stem too long for its buffer; such a name is another file's, so it is
+// not loaded.
+bool AtlasNameIsWhole(const char* path) {
+  const char* lastDot = std::strrchr(path, '.');
+  const std::size_t stemLength =
+      lastDot != nullptr ? static_cast<std::size_t>(lastDot - path) : std::strlen(path);
+  return stemLength + std::strlen(".png") < kAtlasFileNameSize;
+}
+
+}  // namespace
+
+PlaybackDocument::~PlaybackDocument() {
+  if (atlasImage >= 0) {
+    DeleteImage(atlasImage);
+  }
+}
+
+bool ReadViewerKeyImage(const LayerRecord& layer, std::FILE* stream, ViewerKeyImage& key) {
+  std::array<uint8_t, kKeyImageRecordBytes> block;
+  if (!ReadBytes(stream, block)) {
+    return false;
+  }
+  KeyImageRecord scratch;
+  const KeyImagePresence presence = DecodeKeyImageRecord(block, scratch);
+  key.width = scratch.width;
+  key.height = scratch.height;
+  key.textureWidth = scratch.textureWidth;
+  key.textureHeight = scratch.textureHeight;
+  key.usedLeft = scratch.usedLeft;
+  key.usedRight = scratch.usedRight;
+  key.usedTop = scratch.usedTop;
+  key.usedBottom = scratch.usedBottom;
+  key.atlasX = scratch.atlasX;
+  key.atlasY = scratch.atlasY;
+  key.drawOrder = scratch.drawOrder;
+
+  const int32_t pointLength = layer.maxPointCount + kSpareElements;
+  const int32_t triangleLength = layer.maxTriangleCount + kSpareElements;
+  for (int half = 0; half < 2; ++half) {
+    key.points[half].assign(pointLength, ControlPoint{});
+    key.triangles[half].assign(triangleLength, MeshTriangle{});
+  }
+  // The records follow in slot order, half 0 first: each slot's point, then its triangle,
+  // each only when present.
+  std::array<uint8_t, kControlPointBytes> pointBytes;
+  std::array<uint8_t, kMeshTriangleBytes> triangleBytes;
+  for (int half = 0; half < 2; ++half) {
+    for (int32_t slot = 0; slot < kMaxPoints; ++slot) {
+      if (presence.points[half][slot]) {
+        if (slot >= pointLength || !ReadBytes(stream, pointBytes)) {
+          return false;
+        }
+        key.points[half][slot] = DecodeControlPoint(pointBytes);
+      }
+      if (presence.triangles[half][slot]) {
+        if (slot >= triangleLength || !ReadBytes(stream, triangleBytes)) {
+          return false;
+        }
+        const MeshTriangle triangle = DecodeMeshTriangle(triangleBytes);
+        if (!IsVertexId(triangle.vertex0) || !IsVertexId(triangle.vertex1) ||
+            !IsVertexId(triangle.vertex2)) {
+          return false;
+        }
+        key.triangles[half][slot] = triangle;
+      }
+    }
+  }
+  return true;
+}
+
+std::unique_ptr<PlaybackDocument> ReadPlaybackRecords(std::FILE* stream) {
+  // The version number is read and ignored.
+  if (!ScanHeaderNumber(stream)) {
+    return nullptr;
+  }
+  const std::optional<int64_t> layerCount = ScanHeaderNumber(stream);
+  if (!layerCount || *layerCount < 1 || *layerCount > kMaxLayers) {
+    return nullptr;
+  }
+  auto document = std::make_unique<PlaybackDocument>();
+  document->layerCount = static_cast<int32_t>(*layerCount);
+  std::array<uint8_t, kLayerRecordBytes> block;
+  for (int32_t index = 0; index < document->layerCount; ++index) {
+    if (!ReadBytes(stream, block)) {
+      return nullptr;
+    }
+    PlaybackLayer& layer = document->layers.emplace_back();
+    const LayerPresence presence = DecodeLayerRecord(block, layer.record);
+    if (!IsReadableLayer(layer.record, presence) || (index == 0 && !CanFitLayer(layer.record))) {
+      return nullptr;
+    }
+    layer.keyImages.resize(layer.record.keyImageCount);
+    for (ViewerKeyImage& key : layer.keyImages) {
+      if (!ReadViewerKeyImage(layer.record, stream, key)) {
+        return nullptr;
+      }
+    }
+  }
+  return document;
+}
+
+std::unique_ptr<PlaybackDocument> ReadPlaybackFile(const char* path) {
+  std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(path, "rb"));
+  if (!stream) {
+    return nullptr;
+  }
+  std::unique_ptr<PlaybackDocument> document = ReadPlaybackRecords(stream.get());
+  stream.reset();
+  if (!document) {
+    return nullptr;
+  }
+  if (AtlasNameIsWhole(path)) {
+    char atlasName[kAtlasFileNameSize];
+    AtlasFileName(path, atlasName);
+    // The atlas is drawn with the values it stores, under plain alpha blending.
+    SetPremultiplyOnLoad(0);
+    document->atlasImage = LoadImageFile(atlasName);
+    if (document->atlasImage >= 0) {
+      GetImageSize(document->atlasImage, &document->atlasWidth, &document->atlasHeight);
+    }
+  }
+  return document;
+}

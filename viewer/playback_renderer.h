@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "kit/kit.h"
+#include "viewer/playback_document.h"
+
+// Where and how the open document is drawn on the 1280 x 720 back buffer. The start-up fits
+// layer 0 into the window; the loop advances `position`.
+struct ViewTransform {
+  int32_t centreX = 0;  // back-buffer point where the layer centre is drawn
+  int32_t centreY = 0;
+  int32_t halfWidth = 0;  // layer 0's size halved in integer division
+  int32_t halfHeight = 0;
+  double scaleX = 0.0;
+  double scaleY = 0.0;
+  double rotation = 0.0;                       // radians about the window centre
+  std::unique_ptr<PlaybackDocument> document;  // the shown document, or none
+  int32_t mirror = 0;                          // non-zero mirrors the view horizontally
+  float position = 0.0f;                       // play position in key images
+};
+
+// Each list holds up to 300 triangles.
+inline constexpr int kPlaybackVerticesPerList = 3 * kMaxTriangles;
+
+// Entry v of a set is the vertex of id v - 4: entries 0 to 3 are the corners of a used
+// rectangle, entry 4 + k point slot k. Set h is filled from half h.
+struct PlaybackVertex {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+};
+using PlaybackVertexTable = std::array<std::array<PlaybackVertex, 4 + kMaxPoints>, 2>;
+using PlaybackVertexBuffers = std::array<std::vector<Vertex2D>, 2>;
+
+// The vertex table and the two triangle lists, made once and refilled for every layer drawn.
+extern PlaybackVertexTable playbackVertices;
+extern PlaybackVertexBuffers playbackVertexBuffers;
+
+// Allocates both vertex lists; returns 0.
+int AllocVertexBuffers();
+// Frees both vertex lists; drawing does nothing until they are allocated again.
+void ReleaseVertexBuffers();
+
+// Draws every enabled layer of the view's document at the view's position, from the last layer
+// to layer 0, each as two cross-faded triangle lists from the atlas. All layers show the key
+// image at the position's whole part (reduced modulo layer 0's count), blending towards the
+// next by its fraction; a negative fraction is drawn as 0. Needs the plain alpha blend mode and
+// the texture filter set by the caller. Returns 0.
+int DrawPlaybackFrame(const ViewTransform& view);
+
+// Fills both lists for one layer: list 0 is current's half-0 mesh textured from its own atlas
+// rectangle, list 1 current's half-1 mesh textured from next's, both at the point positions
+// blended by t in window space. counts receive the triangle counts.
+void BuildPlaybackTriangles(const ViewerKeyImage& current, PlaybackVertexBuffers& buffers,
+                            std::array<int32_t, 2>& counts, const ViewerKeyImage& next,
+                            const LayerRecord& layer, const PlaybackDocument& document, float t,
+                            const ViewTransform& view);
+
+// Moves the present points of set 0 towards set 1 by t; corners stay.
+void BlendPlaybackPoints(const LayerRecord& layer, const ViewerKeyImage& current,
+                         PlaybackVertexTable& table, float t);
