@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "kit/kit.h"
+
 namespace {
 
 // Little-endian field access at fixed offsets of a record's bytes.
@@ -171,7 +173,9 @@ KeyImagePresence DecodeKeyImageRecord(std::span<const uint8_t, kKeyImageRecordBy
   std::copy_n(bytes + kKeyPath, kPathBytes, keyImage.path.begin());
   // A path that fills all 256 bytes would run past the record when read as a C string.
   keyImage.path.back() = '\0';
-  keyImage.texture = GetI32(bytes, kKeyTexture);
+  // A handle from another run could name a live image of this one; the record has no
+  // texture until it is loaded again.
+  keyImage.texture = kInvalidImage;
   keyImage.width = GetI32(bytes, kKeyWidth);
   keyImage.height = GetI32(bytes, kKeyHeight);
   keyImage.textureWidth = GetI32(bytes, kKeyTextureWidth);

@@ -9,6 +9,7 @@
 // slot and 0 for an absent one; the decoders take any non-zero word as present and report it
 // in a presence table, since an address from a file means nothing. They never touch the
 // record slots of the record they decode into: the caller allocates the present children.
+// Likewise a key image's texture handle is written as held but never taken from a file.
 
 #include <array>
 #include <cstddef>

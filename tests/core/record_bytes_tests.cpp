@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "kit/kit.h"
+
 namespace {
 
 // Writes literal bytes into a byte image at an offset.
@@ -189,6 +191,8 @@ TEST(RecordBytes, KeyImageRecordMatchesItsByteImage) {
       }
     }
   }
+  EXPECT_EQ(decoded->texture, kInvalidImage);
+  decoded->texture = 3;
   EncodeKeyImageRecord(*decoded, reencoded);
   EXPECT_EQ(reencoded, encoded);
   EXPECT_STREQ(decoded->path.data(), "/a.png");

@@ -2,6 +2,10 @@
 
 #include <memory>
 
+#include "core/mesh.h"
+#include "core/store.h"
+#include "kit/kit.h"
+
 void SetPair(KeyImageRecord& keyImage, const PairSpec& pair) {
   auto& end0 = keyImage.points[0][pair.slot];
   auto& end1 = keyImage.points[1][pair.slot];
@@ -27,4 +31,22 @@ int PresentTriangles(const KeyImageRecord& keyImage, int half) {
     count += triangle != nullptr ? 1 : 0;
   }
   return count;
+}
+
+void ResetDocument() {
+  for (int i = 0; i < kMaxLayers; ++i) {
+    ReleaseLayer(i, 0);
+  }
+}
+
+KeyImageRecord& AppendKeyImage(LayerRecord& layer, int32_t width, int32_t height) {
+  auto& slot = layer.keyImages[layer.keyImageCount++];
+  slot = std::make_unique<KeyImageRecord>();
+  slot->width = width;
+  slot->height = height;
+  slot->texture = CreateRenderTarget(width, height, 1);
+  for (int half = 0; half < 2; ++half) {
+    BuildMesh(*slot, width, height, half, slot->drawOrder[half]);
+  }
+  return *slot;
 }

@@ -26,4 +26,11 @@ std::vector<std::array<int32_t, 3>> TriangleIds(const KeyImageRecord& keyImage, 
 // Number of present slots in a half's triangles.
 int PresentTriangles(const KeyImageRecord& keyImage, int half);
 
+// Releases every layer, textures included, leaving layerTable empty.
+void ResetDocument();
+
+// Appends a key image of the given size to the layer as a drop would, but with a blank texture
+// instead of a file, and builds its meshes. Returns the new record.
+KeyImageRecord& AppendKeyImage(LayerRecord& layer, int32_t width, int32_t height);
+
 #endif  // TESTS_CORE_SUPPORT_DOCUMENT_FIXTURES_H_INCLUDED
