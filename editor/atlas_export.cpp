@@ -10,7 +10,12 @@ void ExportAtlas(const char* dataPath) {
   int32_t height = 0;
   PackAtlas(width, height);
 
-  // An atlas too large for a render target is not drawn; the playback data is still written.
+  // An atlas too large for a render target, or whose name would have to be cut (and so be
+  // another file's), is not written; the playback data is written all the same.
+  char name[kAtlasFileNameSize];
+  if (!AtlasFileName(dataPath, name)) {
+    return;
+  }
   const int atlas = CreateRenderTarget(width, height, 1);
   if (atlas == kInvalidImage) {
     return;
@@ -29,8 +34,6 @@ void ExportAtlas(const char* dataPath) {
     DrawImage(entry.atlasX - entry.usedLeft, entry.atlasY - entry.usedTop, entry.texture, 1);
   }
 
-  char name[kAtlasFileNameSize];
-  AtlasFileName(dataPath, name);
   SaveDrawTargetAsPng(0, 0, width, height, name);
   SetDrawTarget(previousTarget);
   DeleteImage(atlas);

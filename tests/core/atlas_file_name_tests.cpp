@@ -6,9 +6,9 @@
 
 namespace {
 
-std::string NameFor(const std::string& path) {
+std::string NameFor(const std::string& path, bool whole = true) {
   char out[kAtlasFileNameSize];
-  AtlasFileName(path.c_str(), out);
+  EXPECT_EQ(AtlasFileName(path.c_str(), out), whole) << path;
   return out;
 }
 
@@ -36,7 +36,7 @@ TEST(AtlasFileName, LongestStemThatFitsIsKeptWhole) {
 
 TEST(AtlasFileName, LongerStemIsCutAndStillEndsInPng) {
   const std::string stem(600, 'b');
-  const std::string name = NameFor(stem + ".tnd");
+  const std::string name = NameFor(stem + ".tnd", false);
   EXPECT_EQ(name.size(), kAtlasFileNameSize - 1);
   EXPECT_EQ(name, std::string(395, 'b') + ".png");
 }
