@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstring>
 #include <optional>
 #include <span>
 
@@ -91,15 +90,6 @@ bool IsReadableLayer(const LayerRecord& layer, const LayerPresence& presence) {
 // divides by zero.
 bool CanFitLayer(const LayerRecord& layer) {
   return layer.width >= 2 && layer.height >= 2;
-}
-
-// The atlas name cuts a stem too long for its buffer; such a name is another file's, so it is
-// not loaded.
-bool AtlasNameIsWhole(const char* path) {
-  const char* lastDot = std::strrchr(path, '.');
-  const std::size_t stemLength =
-      lastDot != nullptr ? static_cast<std::size_t>(lastDot - path) : std::strlen(path);
-  return stemLength + std::strlen(".png") < kAtlasFileNameSize;
 }
 
 }  // namespace
@@ -204,9 +194,10 @@ std::unique_ptr<PlaybackDocument> ReadPlaybackFile(const char* path) {
   if (!document) {
     return nullptr;
   }
-  if (AtlasNameIsWhole(path)) {
-    char atlasName[kAtlasFileNameSize];
-    AtlasFileName(path, atlasName);
+  // A name that had to be cut to fit would be another file's; the atlas then counts as
+  // missing.
+  char atlasName[kAtlasFileNameSize];
+  if (AtlasFileName(path, atlasName)) {
     // The atlas is drawn with the values it stores, under plain alpha blending.
     SetPremultiplyOnLoad(0);
     document->atlasImage = LoadImageFile(atlasName);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/morph_vertices.h"
 #include "kit/kit.h"
 #include "viewer/playback_document.h"
 
@@ -26,18 +27,12 @@ struct ViewTransform {
 // Each list holds up to 300 triangles.
 inline constexpr int kPlaybackVerticesPerList = 3 * kMaxTriangles;
 
-// Entry v of a set is the vertex of id v - 4: entries 0 to 3 are the corners of a used
-// rectangle, entry 4 + k point slot k. Set h is filled from half h.
-struct PlaybackVertex {
-  float x = 0.0f;
-  float y = 0.0f;
-  float z = 0.0f;
-};
-using PlaybackVertexTable = std::array<std::array<PlaybackVertex, 4 + kMaxPoints>, 2>;
 using PlaybackVertexBuffers = std::array<std::vector<Vertex2D>, 2>;
 
 // The vertex table and the two triangle lists, made once and refilled for every layer drawn.
-extern PlaybackVertexTable playbackVertices;
+// Set h of the table is filled from half h; its corner entries hold the corners of a used
+// rectangle (set 0 the current key image's, set 1 the next one's).
+extern MorphVertexTable playbackVertices;
 extern PlaybackVertexBuffers playbackVertexBuffers;
 
 // Allocates both vertex lists; returns 0.
@@ -62,4 +57,4 @@ void BuildPlaybackTriangles(const ViewerKeyImage& current, PlaybackVertexBuffers
 
 // Moves the present points of set 0 towards set 1 by t; corners stay.
 void BlendPlaybackPoints(const LayerRecord& layer, const ViewerKeyImage& current,
-                         PlaybackVertexTable& table, float t);
+                         MorphVertexTable& table, float t);
