@@ -1,11 +1,67 @@
+// Images behind handles: loading, creating, measuring, saving and freeing them, and the
+// pixel images read by the atlas measurement.
+#include <algorithm>
+#include <vector>
+
+#include "kit/atomic_file.h"
+#include "kit/back_buffer.h"
+#include "kit/blend.h"
+#include "kit/draw_state.h"
 #include "kit/image_table.h"
 #include "kit/kit.h"
+#include "kit/load_settings.h"
+#include "kit/png_codec.h"
 
-int LoadImageFile(const char*, int) {
-  return -1;
+namespace {
+
+constexpr int kMaxImageSide = 32768;
+
+void Premultiply(Image& image) {
+  for (Pixel& p : image.pixels) {
+    const uint32_t a = PixelAlpha(p);
+    p = PackPixel(Div255(PixelRed(p) * a), Div255(PixelGreen(p) * a), Div255(PixelBlue(p) * a), a);
+  }
+}
+
+// The pixels of the current draw target at visible resolution: the target itself, or a
+// resolved copy of a supersampled back buffer (held in storage).
+const Image* VisibleTarget(const ImagePtr& target, Image& storage) {
+  if (target->scale == 1) {
+    return target.get();
+  }
+  int width = 0;
+  int height = 0;
+  if (!GetBackBufferSize(&width, &height)) {
+    return nullptr;
+  }
+  storage.width = width;
+  storage.height = height;
+  storage.hasAlpha = target->hasAlpha;
+  storage.pixels.resize(static_cast<size_t>(width) * height);
+  ResolveBackBuffer(reinterpret_cast<uint8_t*>(storage.pixels.data()), width * 4);
+  return &storage;
+}
+
+}  // namespace
+
+int LoadImageFile(const char* path, int) {
+  ImagePtr image = DecodePngFile(path);
+  if (!image) {
+    return -1;
+  }
+  if (PremultiplyOnLoad()) {
+    Premultiply(*image);
+  }
+  return AddImage(std::move(image));
 }
 
 int GetImageSize(int image, int* width, int* height) {
+  if (!width || !height) {
+    return -1;
+  }
+  if (image == kBackBuffer) {
+    return GetBackBufferSize(width, height) ? 0 : -1;
+  }
   const ImagePtr found = FindImage(image);
   if (!found) {
     return -1;
@@ -20,23 +76,58 @@ int DeleteImage(int image, int) {
 }
 
 int CreateRenderTarget(int width, int height, int withAlpha) {
-  if (width < 1 || height < 1 || width > 32768 || height > 32768) {
+  if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide) {
     return -1;
   }
   ImagePtr image = MakeImage(width, height, withAlpha != 0);
   return image ? AddImage(std::move(image)) : -1;
 }
 
-int SaveDrawTargetAsPng(int, int, int, int, const char*) {
-  return -1;
+int SaveDrawTargetAsPng(int x1, int y1, int x2, int y2, const char* path) {
+  DrawContext context;
+  if (!path || !GetDrawContext(&context)) {
+    return -1;
+  }
+  Image resolved;
+  const Image* image = VisibleTarget(context.target, resolved);
+  if (!image) {
+    return -1;
+  }
+  x1 = std::clamp(x1, 0, image->width);
+  x2 = std::clamp(x2, 0, image->width);
+  y1 = std::clamp(y1, 0, image->height);
+  y2 = std::clamp(y2, 0, image->height);
+  if (x1 >= x2 || y1 >= y2) {
+    return -1;
+  }
+  AtomicFile file(path);
+  const bool saved = file.IsOpen() &&
+                     EncodePng(image->Row(y1) + x1, static_cast<size_t>(image->width), x2 - x1,
+                               y2 - y1, image->hasAlpha, file) &&
+                     file.Commit();
+  return saved ? 0 : -1;
 }
 
-int LoadPixelImage(const char*) {
-  return -1;
+int LoadPixelImage(const char* path) {
+  ImagePtr image = DecodePngFile(path);
+  return image ? AddPixelImage(std::move(image)) : -1;
 }
 
-int GetPixelImagePixel(int, int, int, int*, int*, int*, int*) {
-  return -1;
+int GetPixelImagePixel(int pixelImage, int x, int y, int* red, int* green, int* blue, int* alpha) {
+  const ImagePtr image = FindPixelImage(pixelImage);
+  if (!image || x < 0 || y < 0 || x >= image->width || y >= image->height) {
+    return -1;
+  }
+  const Pixel p = image->Row(y)[x];
+  if (red)
+    *red = static_cast<int>(PixelRed(p));
+  if (green)
+    *green = static_cast<int>(PixelGreen(p));
+  if (blue)
+    *blue = static_cast<int>(PixelBlue(p));
+  if (alpha)
+    *alpha = static_cast<int>(PixelAlpha(p));
+  return 0;
 }
 
 int DeletePixelImage(int pixelImage) {

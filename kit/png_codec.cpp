@@ -1,0 +1,201 @@
+// libpng reports errors by longjmp. The functions that call libpng therefore hold no
+// object with a destructor between their setjmp and their return: buffers live in the
+// caller's frame, which a longjmp never crosses.
+#include "kit/png_codec.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <fstream>
+#include <new>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+struct MemorySource {
+  const uint8_t* data;
+  size_t size;
+  size_t offset;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, size_t length) {
+  auto* source = static_cast<MemorySource*>(png_get_io_ptr(png));
+  if (length > source->size - source->offset) {
+    png_error(png, "truncated");
+  }
+  std::copy_n(source->data + source->offset, length, out);
+  source->offset += length;
+}
+
+struct DecodeBuffers {
+  std::vector<Pixel> pixels;
+  std::vector<png_bytep> rows;
+  int width = 0;
+  int height = 0;
+};
+
+bool ResizeBuffers(DecodeBuffers* buffers, int width, int height) {
+  try {
+    buffers->pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    buffers->rows.resize(static_cast<size_t>(height));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (int y = 0; y < height; ++y) {
+    buffers->rows[static_cast<size_t>(y)] =
+        reinterpret_cast<png_bytep>(buffers->pixels.data() + static_cast<size_t>(y) * width);
+  }
+  buffers->width = width;
+  buffers->height = height;
+  return true;
+}
+
+bool Decode(png_structp png, png_infop info, MemorySource* source, DecodeBuffers* buffers) {
+  if (setjmp(png_jmpbuf(png))) {
+    return false;
+  }
+  png_set_read_fn(png, source, ReadFromMemory);
+  png_set_user_limits(png, 1u << 20, 1u << 20);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  if (static_cast<long long>(width) * height > kMaxDecodedPixels) {
+    return false;
+  }
+  const int colourType = png_get_color_type(png, info);
+  png_set_expand(png);
+  png_set_scale_16(png);
+  png_set_gray_to_rgb(png);
+  if (!(colourType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS)) {
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  }
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_channels(png, info) != 4 || png_get_bit_depth(png, info) != 8 ||
+      png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) {
+    return false;
+  }
+  if (!ResizeBuffers(buffers, static_cast<int>(width), static_cast<int>(height))) {
+    return false;
+  }
+  png_read_image(png, buffers->rows.data());
+  png_read_end(png, nullptr);
+  return true;
+}
+
+struct EncodeSource {
+  const Pixel* first;
+  size_t pitch;
+  int width;
+  int height;
+  bool withAlpha;
+};
+
+void WriteToFile(png_structp png, png_bytep data, size_t length) {
+  if (!static_cast<AtomicFile*>(png_get_io_ptr(png))->Write(data, length)) {
+    png_error(png, "write failed");
+  }
+}
+
+void FlushNothing(png_structp) {}
+
+bool Encode(png_structp png, png_infop info, const EncodeSource* source, AtomicFile* file) {
+  if (setjmp(png_jmpbuf(png))) {
+    return false;
+  }
+  png_set_write_fn(png, file, WriteToFile, FlushNothing);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(source->width),
+               static_cast<png_uint_32>(source->height), 8,
+               source->withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+  png_write_info(png, info);
+  if (!source->withAlpha) {
+    png_set_filler(png, 0, PNG_FILLER_AFTER);  // drops the fourth byte of every pixel
+  }
+  for (int y = 0; y < source->height; ++y) {
+    const Pixel* row = source->first + static_cast<size_t>(y) * source->pitch;
+    png_write_row(png, reinterpret_cast<png_const_bytep>(row));
+  }
+  png_write_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+ImagePtr DecodePng(const uint8_t* data, size_t size) {
+  if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
+    return nullptr;
+  }
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+  if (!png) {
+    return nullptr;
+  }
+  png_infop info = png_create_info_struct(png);
+  MemorySource source{data, size, 0};
+  DecodeBuffers buffers;
+  const bool decoded = info && Decode(png, info, &source, &buffers);
+  png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  if (!decoded) {
+    return nullptr;
+  }
+  try {
+    auto image = std::make_shared<Image>();
+    image->width = buffers.width;
+    image->height = buffers.height;
+    image->pixels = std::move(buffers.pixels);
+    return image;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+ImagePtr DecodePngFile(const char* path) {
+  if (!path) {
+    return nullptr;
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    return nullptr;
+  }
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file.tellg();
+  file.seekg(0, std::ios::beg);
+  if (size <= 0 || !file) {
+    return nullptr;
+  }
+  try {
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) {
+      return nullptr;
+    }
+    return DecodePng(bytes.data(), bytes.size());
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+bool EncodePng(const Pixel* first, size_t pitch, int width, int height, bool withAlpha,
+               AtomicFile& file) {
+  if (width < 1 || height < 1) {
+    return false;
+  }
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+  if (!png) {
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  const EncodeSource source{first, pitch, width, height, withAlpha};
+  const bool encoded = info && Encode(png, info, &source, &file);
+  png_destroy_write_struct(&png, info ? &info : nullptr);
+  return encoded;
+}

@@ -1,0 +1,29 @@
+#include "tests/kit/support/kit_pixels.h"
+
+#include <filesystem>
+
+#include "kit/image_table.h"
+#include "kit/kit.h"
+
+int MakeImageWith(int width, int height, const std::vector<Pixel>& pixels) {
+  const int handle = CreateRenderTarget(width, height, 1);
+  FindImage(handle)->pixels = pixels;
+  return handle;
+}
+
+std::vector<Pixel> PixelsOf(int image) {
+  const ImagePtr found = FindImage(image);
+  return found ? found->pixels : std::vector<Pixel>{};
+}
+
+void SetPixel(int image, int x, int y, Pixel value) {
+  FindImage(image)->Row(y)[x] = value;
+}
+
+std::string MakeTestFolder(const std::string& name) {
+  const std::filesystem::path folder =
+      std::filesystem::path(TWEENARY_TEST_BINARY_DIR) / "kit_test_files" / name;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder.string();
+}
