@@ -171,7 +171,9 @@ int ClearDrawTarget();
 int SetDrawClipRect(int x1, int y1, int x2, int y2);
 
 //////////////////////////////////////////////////////////////////////////////////////////
-// Primitives into the current draw target, under the blend mode and clip in force
+// Primitives into the current draw target, under the blend mode and clip in force. With
+// no valid draw target (one that was deleted, or no back buffer) or an empty clip they
+// draw nothing and return 0.
 
 // A colour from red, green, blue (each 0..255): 0xFFRRGGBB.
 uint32_t MakeColorCode(int red, int green, int blue);
@@ -182,9 +184,9 @@ int DrawRect(int x1, int y1, int x2, int y2, uint32_t color, int filled);
 // A line from (x1, y1) towards (x2, y2), the end pixel left out so that joined lines meet
 // without overlap. thickness above 1 draws a band of that width.
 int DrawLine(int x1, int y1, int x2, int y2, uint32_t color, int thickness);
-// A circle around the pixel (x, y) of the given radius: every pixel whose distance from
-// the centre is at most radius when filled, else a ring of that outer radius and
-// thickness.
+// A circle around the pixel (x, y): filled, every pixel whose centre lies less than
+// radius + 1/2 from the centre pixel's; else the ring of those pixels that are not also
+// within radius - thickness.
 int DrawCircle(int x, int y, int radius, uint32_t color, int filled, int thickness);
 // triangleCount triangles of three vertices each, textured with the image: affine
 // mapping, pixels covered when their centre lies inside (a shared edge is drawn by exactly

@@ -3,11 +3,14 @@
 // caller's frame, which a longjmp never crosses.
 #include "kit/png_codec.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
-#include <fstream>
 #include <new>
 #include <vector>
 
@@ -67,6 +70,13 @@ bool Decode(png_structp png, png_infop info, MemorySource* source, DecodeBuffers
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
   if (static_cast<long long>(width) * height > kMaxDecodedPixels) {
+    return false;
+  }
+  // Deflate packs at most about 1032 bytes into one, so a file far smaller than its
+  // declared image is damaged; refuse it before allocating for that image.
+  const long double rawBytes = static_cast<long double>(height) *
+                               (static_cast<long double>(png_get_rowbytes(png, info)) + 1);
+  if (rawBytes > static_cast<long double>(source->size) * 1100) {
     return false;
   }
   const int colourType = png_get_color_type(png, info);
@@ -162,25 +172,31 @@ ImagePtr DecodePngFile(const char* path) {
   if (!path) {
     return nullptr;
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     return nullptr;
   }
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file.tellg();
-  file.seekg(0, std::ios::beg);
-  if (size <= 0 || !file) {
-    return nullptr;
-  }
+  struct stat status {};
+  std::vector<uint8_t> bytes;
+  bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
   try {
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) {
-      return nullptr;
+    if (read) {
+      bytes.resize(static_cast<size_t>(status.st_size));
     }
-    return DecodePng(bytes.data(), bytes.size());
   } catch (const std::bad_alloc&) {
-    return nullptr;
+    read = false;
   }
+  size_t done = 0;
+  while (read && done < bytes.size()) {
+    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    read = got > 0;
+    done += read ? static_cast<size_t>(got) : 0;
+  }
+  ::close(fd);
+  return read ? DecodePng(bytes.data(), bytes.size()) : nullptr;
 }
 
 bool EncodePng(const Pixel* first, size_t pitch, int width, int height, bool withAlpha,

@@ -109,7 +109,7 @@ uint32_t PackVertexColor(int red, int green, int blue, int alpha) {
 int DrawRect(int x1, int y1, int x2, int y2, uint32_t color, int filled) {
   SolidPen pen;
   if (!MakePen(color, &pen)) {
-    return -1;
+    return 0;
   }
   if (x2 < x1)
     std::swap(x1, x2);
@@ -140,7 +140,7 @@ int DrawRect(int x1, int y1, int x2, int y2, uint32_t color, int filled) {
 int DrawLine(int x1, int y1, int x2, int y2, uint32_t color, int thickness) {
   SolidPen pen;
   if (!MakePen(color, &pen)) {
-    return -1;
+    return 0;
   }
   if (thickness > 1) {
     DrawThickLine(pen, x1, y1, x2, y2, thickness);
@@ -172,16 +172,18 @@ int DrawLine(int x1, int y1, int x2, int y2, uint32_t color, int thickness) {
 int DrawCircle(int x, int y, int radius, uint32_t color, int filled, int thickness) {
   SolidPen pen;
   if (!MakePen(color, &pen)) {
-    return -1;
+    return 0;
   }
   if (radius < 0) {
     return 0;
   }
-  const long long outer = 1LL * radius * radius;
+  // A disc of radius r holds the pixels with dx^2 + dy^2 <= r^2 + r, i.e. those whose
+  // centre lies less than r + 1/2 from the centre pixel's.
+  const auto discLimit = [](long long r) { return r * r + r; };
+  const long long outer = discLimit(radius);
   const int innerRadius = filled ? -1 : radius - std::max(thickness, 1);
-  const long long inner = innerRadius < 0 ? -1 : 1LL * innerRadius * innerRadius;
-  // Half-widths of the outer and inner discs on a row: the largest dx with
-  // dx^2 + dy^2 within the radius squared.
+  const long long inner = innerRadius < 0 ? -1 : discLimit(innerRadius);
+  // Half-widths of the outer and inner discs on a row: the largest dx within the limit.
   const auto halfWidth = [](long long limit, long long dySquared) {
     if (dySquared > limit) {
       return -1;
