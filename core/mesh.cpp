@@ -177,10 +177,14 @@ int32_t DrawKey(const KeyImageRecord& keyImage, int half, const MeshTriangle* tr
   return 4 - hidden;
 }
 
-// True when the stored vertices run clockwise on screen (y down).
+// Wide enough for the product of two differences of int32 coordinates.
+__extension__ using Int128 = __int128;
+
+// True when the stored vertices run clockwise on screen (y down). Exact for any coordinates,
+// however far outside the image a point was moved.
 bool IsClockwise(const MeshTriangle& t) {
-  const int64_t lhs = (int64_t{t.x2} - t.x0) * (int64_t{t.y1} - t.y0);
-  const int64_t rhs = (int64_t{t.x1} - t.x0) * (int64_t{t.y2} - t.y0);
+  const Int128 lhs = Int128{int64_t{t.x2} - t.x0} * (int64_t{t.y1} - t.y0);
+  const Int128 rhs = Int128{int64_t{t.x1} - t.x0} * (int64_t{t.y2} - t.y0);
   return lhs < rhs;
 }
 
