@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <memory>
 #include <random>
 
@@ -125,14 +126,16 @@ struct ViewerScene {
   }
 };
 
+// Argument: the play position in tenths; at a whole position the next image has weight 0.
 void BM_DrawPlaybackFrame(benchmark::State& state) {
   ViewerScene scene;
   scene.begin();
+  scene.view.position = static_cast<float>(state.range(0)) / 10.0f;
   for (auto _ : state) {
     DrawPlaybackFrame(scene.view);
   }
 }
-BENCHMARK(BM_DrawPlaybackFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawPlaybackFrame)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ViewerFrameWithBackground(benchmark::State& state) {
   ViewerScene scene;

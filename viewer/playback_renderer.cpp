@@ -154,6 +154,10 @@ int DrawPlaybackFrame(const ViewTransform& view) {
   int32_t index = 0;
   float fraction = 0.0f;
   SplitPosition(view.position, count, index, fraction);
+  // A list at weight 0 (the next image at the very start of a step) leaves every pixel as it
+  // was, so it is not drawn at all.
+  const BlendWeights weights = BlendWeightsAt(fraction);
+  const std::array<bool, 2> visible = {weights.current > 0, weights.next > 0};
   std::array<int32_t, 2> counts{};
   for (auto layer = document->layers.rbegin(); layer != document->layers.rend(); ++layer) {
     const std::vector<ViewerKeyImage>& keys = layer->keyImages;
@@ -163,8 +167,12 @@ int DrawPlaybackFrame(const ViewTransform& view) {
     const ViewerKeyImage& next = keys[(index + 1) % keys.size()];
     BuildPlaybackTriangles(keys[index], playbackVertexBuffers, counts, next, layer->record,
                            *document, fraction, view);
-    DrawTexturedTriangles(playbackVertexBuffers[0].data(), counts[0], document->atlasImage, 1);
-    DrawTexturedTriangles(playbackVertexBuffers[1].data(), counts[1], document->atlasImage, 1);
+    for (int list = 0; list < 2; ++list) {
+      if (visible[list]) {
+        DrawTexturedTriangles(playbackVertexBuffers[list].data(), counts[list],
+                              document->atlasImage, 1);
+      }
+    }
   }
   return 0;
 }
