@@ -109,7 +109,6 @@ struct ViewerScene {
     view.scaleX = view.scaleY = std::min(1280.0 / kLayerWidth, 720.0 / kLayerHeight);
     view.centreX = 640;
     view.centreY = 360;
-    view.position = 0.3f;  // both lists visible
     view.document = std::move(document);
     target = CreateRenderTarget(kViewerWidth, kViewerHeight, 1);
     AllocVertexBuffers();
@@ -151,5 +150,21 @@ void BM_ViewerFrameWithBackground(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewerFrameWithBackground)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The viewer's own share of a frame: the triangle lists of all four layers, without drawing.
+void BM_BuildPlaybackTriangles(benchmark::State& state) {
+  ViewerScene scene;
+  const PlaybackDocument& document = *scene.view.document;
+  std::array<int32_t, 2> counts{};
+  for (auto _ : state) {
+    for (const PlaybackLayer& layer : document.layers) {
+      BuildPlaybackTriangles(layer.keyImages[0], playbackVertexBuffers, counts, layer.keyImages[1],
+                             layer.record, document, 0.3f, scene.view);
+    }
+    benchmark::DoNotOptimize(counts);
+  }
+}
+BENCHMARK(BM_BuildPlaybackTriangles)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
+
 BENCHMARK_MAIN();
