@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <thread>
-#include <utility>
+#include <memory>
 #include <vector>
+
+#include "core/all_cores.h"
 
 namespace {
 
@@ -23,33 +24,70 @@ int32_t Absolute(int32_t v) {
   return v < 0 ? -v : v;
 }
 
+uint8_t MaskValue(const uint8_t* c, const uint8_t* left, const uint8_t* above) {
+  if (c[3] < 6) {
+    return kMaskTransparent;
+  }
+  const bool likeLeft = Absolute(c[0] - left[0]) <= 30 && Absolute(c[1] - left[1]) <= 30 &&
+                        Absolute(c[2] - left[2]) <= 30 && Absolute(c[3] - left[3]) <= 30;
+  const bool likeAbove = Absolute(c[0] - above[0]) <= 40 && Absolute(c[1] - above[1]) <= 30 &&
+                         Absolute(c[2] - above[2]) <= 30 && Absolute(c[3] - above[3]) <= 30;
+  return likeLeft || likeAbove ? kMaskFlat : kMaskDetail;
+}
+
+// Runs of sixteen pixels that are all like the pixels u to their left are flat (or
+// transparent) without looking further; a fixed-size loop over their bytes vectorises.
+constexpr int32_t kRun = 16;
+
+bool RunLikeLeft(const uint8_t* current, const uint8_t* left) {
+  uint8_t unlike = 0;
+  for (int32_t i = 0; i < kRun * 4; ++i) {
+    const uint8_t difference = current[i] > left[i] ? current[i] - left[i] : left[i] - current[i];
+    unlike |= difference > 30 ? 1 : 0;
+  }
+  return unlike == 0;
+}
+
 std::vector<uint8_t> BuildDetailMask(const RgbaRows& image, int32_t width, int32_t height,
                                      int32_t u) {
   std::vector<uint8_t> mask(static_cast<size_t>(width) * height);
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
-      const int32_t* c = image.Pixel(x, y);
-      const int32_t* l = image.Pixel(std::max(x - u, 0), y);
-      const int32_t* a = image.Pixel(x, std::max(y - u, 0));
-      uint8_t value = kMaskDetail;
-      if (c[3] < 6) {
-        value = kMaskTransparent;
-      } else if ((Absolute(c[0] - l[0]) <= 30 && Absolute(c[1] - l[1]) <= 30 &&
-                  Absolute(c[2] - l[2]) <= 30 && Absolute(c[3] - l[3]) <= 30) ||
-                 (Absolute(c[0] - a[0]) <= 40 && Absolute(c[1] - a[1]) <= 30 &&
-                  Absolute(c[2] - a[2]) <= 30 && Absolute(c[3] - a[3]) <= 30)) {
-        value = kMaskFlat;
+  RowDealer rows(height, 16);
+  RunOnAllCores([&] {
+    int32_t begin = 0;
+    int32_t end = 0;
+    while (rows.Next(begin, end)) {
+      for (int32_t y = begin; y < end; ++y) {
+        const uint8_t* row = image.Pixel(0, y);
+        const uint8_t* above = image.Pixel(0, std::max(y - u, 0));
+        uint8_t* out = mask.data() + static_cast<size_t>(y) * width;
+        int32_t x = 0;
+        for (; x < width && x < u; ++x) {
+          out[x] = MaskValue(row + x * 4, row, above + x * 4);
+        }
+        for (; x + kRun <= width; x += kRun) {
+          if (RunLikeLeft(row + x * 4, row + (x - u) * 4)) {
+            for (int32_t i = x; i < x + kRun; ++i) {
+              out[i] = row[i * 4 + 3] < 6 ? kMaskTransparent : kMaskFlat;
+            }
+          } else {
+            for (int32_t i = x; i < x + kRun; ++i) {
+              out[i] = MaskValue(row + i * 4, row + (i - u) * 4, above + i * 4);
+            }
+          }
+        }
+        for (; x < width; ++x) {
+          out[x] = MaskValue(row + x * 4, row + (x - u) * 4, above + x * 4);
+        }
       }
-      mask[static_cast<size_t>(y) * width + x] = value;
     }
-  }
+  });
   return mask;
 }
 
-// The searched image as the block comparison reads it: for a sampling step S, the pixels
+// The searched image as the fine search reads it: for its sampling step S, the pixels
 // x = r, r + S, r + 2S, ... of each row (phase r) lie next to each other, so the sampled cells
-// of one block row are contiguous bytes R, G, B, A. A zero border as wide as half a block
-// stands for the pixels outside the image, which count as (0, 0, 0, 0).
+// of one block row are contiguous bytes R, G, B, A. A zero border a little wider than half a
+// block stands for the pixels outside the image, which count as (0, 0, 0, 0).
 class SampledImage {
  public:
   SampledImage(const RgbaRows& image, int32_t width, int32_t height, int32_t step,
@@ -57,40 +95,61 @@ class SampledImage {
       : step_(step),
         border_(blockSize / 2 + step),
         rows_(height + 2 * border_),
-        cellsPerRow_((width + 2 * border_ + step - 1) / step) {
-    // One spare chunk at the end: a row's last chunk may read past its cells.
-    bytes_.assign(static_cast<size_t>(step_) * rows_ * cellsPerRow_ * 4 + kChunk, 0);
-    for (int32_t y = 0; y < height; ++y) {
-      for (int32_t x = 0; x < width; ++x) {
-        const int32_t* p = image.Pixel(x, y);
-        uint8_t* cell = Cell(x, y);
-        for (int c = 0; c < 4; ++c) {
-          cell[c] = static_cast<uint8_t>(p[c]);
+        cellsPerRow_((width + 2 * border_ + step - 1) / step),
+        // One spare chunk at the end: a row's last chunk may read past its cells.
+        size_(static_cast<size_t>(step_) * rows_ * cellsPerRow_ * 4 + kChunk),
+        bytes_(std::make_unique_for_overwrite<uint8_t[]>(size_)) {
+    std::fill_n(bytes_.get() + size_ - kChunk, kChunk, uint8_t{0});
+    // Every line (one phase of one row) is written whole by one thread, border included.
+    RowDealer lines(step_ * rows_, 16);
+    RunOnAllCores([&] {
+      int32_t begin = 0;
+      int32_t end = 0;
+      while (lines.Next(begin, end)) {
+        for (int32_t line = begin; line < end; ++line) {
+          WriteLine(image, width, height, line / rows_, line % rows_);
         }
       }
-    }
+    });
   }
 
   // The cell of pixel (x, y); the next cells hold pixels x + S, x + 2S, ... of the same row,
   // and the cell RowStride() bytes further holds pixel (x, y + S).
   const uint8_t* Cell(int32_t x, int32_t y) const {
     const int32_t px = x + border_;
-    return bytes_.data() +
-           ((static_cast<size_t>(px % step_) * rows_ + (y + border_)) * cellsPerRow_ + px / step_) *
-               4;
+    return bytes_.get() + LineOffset(px % step_, y + border_) + static_cast<size_t>(px / step_) * 4;
   }
   size_t RowStride() const { return static_cast<size_t>(step_) * cellsPerRow_ * 4; }
 
  private:
-  uint8_t* Cell(int32_t x, int32_t y) {
-    return const_cast<uint8_t*>(std::as_const(*this).Cell(x, y));
+  size_t LineOffset(int32_t phase, int32_t row) const {
+    return (static_cast<size_t>(phase) * rows_ + row) * cellsPerRow_ * 4;
+  }
+
+  void WriteLine(const RgbaRows& image, int32_t width, int32_t height, int32_t phase, int32_t row) {
+    uint8_t* line = bytes_.get() + LineOffset(phase, row);
+    std::fill_n(line, static_cast<size_t>(cellsPerRow_) * 4, uint8_t{0});
+    const int32_t y = row - border_;
+    if (y < 0 || y >= height) {
+      return;
+    }
+    // Cell i holds pixel x = phase + i * S - border; the first inside the image is `first`.
+    const int32_t first = (border_ - phase + step_ - 1) / step_;
+    const uint8_t* source = image.Pixel(phase + first * step_ - border_, y);
+    uint8_t* cell = line + static_cast<size_t>(first) * 4;
+    for (int32_t x = phase + first * step_ - border_; x < width; x += step_) {
+      std::copy_n(source, 4, cell);
+      source += static_cast<size_t>(step_) * 4;
+      cell += 4;
+    }
   }
 
   int32_t step_;
   int32_t border_;
   int32_t rows_;
   int32_t cellsPerRow_;
-  std::vector<uint8_t> bytes_;
+  size_t size_;
+  std::unique_ptr<uint8_t[]> bytes_;
 };
 
 // The sampled block of image X around a point: cells (bx, by) for bx, by = 0, S, 2S, ... below
@@ -124,11 +183,8 @@ struct Block {
       for (int32_t i = 0; i < cells; ++i) {
         const int32_t x = px - size / 2 + i * step;
         if (x >= 0 && x < width) {
-          const int32_t* p = image.Pixel(x, y);
-          uint8_t* cell = bytes.data() + static_cast<size_t>(j) * rowBytes + i * 4;
-          for (int c = 0; c < 4; ++c) {
-            cell[c] = static_cast<uint8_t>(p[c]);
-          }
+          std::copy_n(image.Pixel(x, y), 4,
+                      bytes.data() + static_cast<size_t>(j) * rowBytes + i * 4);
         }
       }
     }
@@ -158,24 +214,82 @@ struct MatchContext {
   MatchSizes sizes;
   double penaltyScale;  // sqrt(412729) / diag
   std::vector<uint8_t> mask;
-  SampledImage coarseImage;
   SampledImage fineImage;
   std::vector<std::pair<int32_t, int32_t>> candidates;  // Y's feature points, in list order
 };
 
+// The block difference of the fine search: whole sampled rows of the block against contiguous
+// cells of the sampled image, stopping once the sum reaches `limit`.
+struct SampledDifference {
+  const Block& block;
+  const SampledImage& image;
+
+  int64_t operator()(int32_t cx, int32_t cy, int64_t limit) const {
+    const int32_t origin = block.size / 2;
+    const uint8_t* searched = image.Cell(cx - origin, cy - origin);
+    const uint8_t* cells = block.bytes.data();
+    const uint8_t* keep = block.keep.data();
+    int64_t sum = 0;
+    for (int32_t row = 0; row < block.cells; ++row) {
+      int32_t rowSum = 0;
+      for (int32_t i = 0; i < block.rowBytes; i += kChunk) {
+        rowSum += ChunkDifference(cells + i, searched + i, keep + i);
+      }
+      sum += rowSum;
+      if (sum >= limit) {
+        break;
+      }
+      cells += block.rowBytes;
+      searched += image.RowStride();
+    }
+    return sum;
+  }
+};
+
+// The block difference of the coarse search, which tries only a few positions per point: the
+// pixels are read straight from the rows, zero outside the image.
+struct DirectDifference {
+  const Block& block;
+  const RgbaRows& image;
+  int32_t width;
+  int32_t height;
+
+  int64_t operator()(int32_t cx, int32_t cy, int64_t limit) const {
+    const int32_t origin = block.size / 2;
+    int64_t sum = 0;
+    for (int32_t row = 0; row < block.cells; ++row) {
+      const int32_t y = cy - origin + row * block.step;
+      const uint8_t* cell = block.bytes.data() + static_cast<size_t>(row) * block.rowBytes;
+      for (int32_t i = 0; i < block.cells; ++i, cell += 4) {
+        const int32_t x = cx - origin + i * block.step;
+        if (y >= 0 && y < height && x >= 0 && x < width) {
+          const uint8_t* p = image.Pixel(x, y);
+          sum += Absolute(p[0] - cell[0]) + Absolute(p[1] - cell[1]) + Absolute(p[2] - cell[2]) +
+                 Absolute(p[3] - cell[3]);
+        } else {
+          sum += cell[0] + cell[1] + cell[2] + cell[3];
+        }
+      }
+      if (sum >= limit) {
+        break;
+      }
+    }
+    return sum;
+  }
+};
+
 // One search: keeps the first position evaluated and replaces it only by a strictly cheaper
 // one, and says when the result has become cheap enough to stop.
+template <typename Difference>
 class Search {
  public:
-  Search(const MatchContext& context, const Block& block, double weight, int32_t px, int32_t py,
-         const SampledImage& image)
-      : context_(context),
-        block_(block),
-        image_(image),
+  Search(double penaltyScale, double weight, int32_t px, int32_t py, Difference difference)
+      : penaltyScale_(penaltyScale),
         penaltyFactor_(25 * weight),
         stopBelow_(200 * weight),
         px_(px),
-        py_(py) {}
+        py_(py),
+        difference_(difference) {}
 
   bool Found() const { return found_; }
   const SearchResult& Result() const { return result_; }
@@ -186,12 +300,12 @@ class Search {
     const int64_t dy = cy - py_;
     const double distance = std::sqrt(static_cast<double>(dx * dx + dy * dy));
     // cost = penalty + 1 + difference, added in that order.
-    const double base = context_.penaltyScale * distance * penaltyFactor_ + 1;
+    const double base = penaltyScale_ * distance * penaltyFactor_ + 1;
     const int64_t limit = found_ ? DifferenceLimit(base) : std::numeric_limits<int64_t>::max();
     if (limit == 0) {
       return false;
     }
-    const int64_t difference = Difference(cx, cy, limit);
+    const int64_t difference = difference_(cx, cy, limit);
     if (difference >= limit) {
       return false;
     }
@@ -220,34 +334,12 @@ class Search {
     return d;
   }
 
-  int64_t Difference(int32_t cx, int32_t cy, int64_t limit) const {
-    const int32_t origin = block_.size / 2;
-    const uint8_t* searched = image_.Cell(cx - origin, cy - origin);
-    const uint8_t* cells = block_.bytes.data();
-    const uint8_t* keep = block_.keep.data();
-    int64_t sum = 0;
-    for (int32_t row = 0; row < block_.cells; ++row) {
-      int32_t rowSum = 0;
-      for (int32_t i = 0; i < block_.rowBytes; i += kChunk) {
-        rowSum += ChunkDifference(cells + i, searched + i, keep + i);
-      }
-      sum += rowSum;
-      if (sum >= limit) {
-        return sum;
-      }
-      cells += block_.rowBytes;
-      searched += image_.RowStride();
-    }
-    return sum;
-  }
-
-  const MatchContext& context_;
-  const Block& block_;
-  const SampledImage& image_;
+  double penaltyScale_;
   double penaltyFactor_;
   double stopBelow_;
   int32_t px_;
   int32_t py_;
+  Difference difference_;
   bool found_ = false;
   SearchResult result_;
 };
@@ -261,7 +353,8 @@ bool Eligible(const MatchContext& context, int32_t cx, int32_t cy, int32_t px, i
 // P's own position first, then every eligible feature point of Y in list order.
 SearchResult FindMatchCoarse(const MatchContext& context, const Block& block, int32_t px,
                              int32_t py) {
-  Search search(context, block, context.sizes.coarseWeight, px, py, context.coarseImage);
+  Search search(context.penaltyScale, context.sizes.coarseWeight, px, py,
+                DirectDifference{block, context.searchedImage, context.width, context.height});
   if (search.Evaluate(px, py)) {
     return search.Result();
   }
@@ -279,7 +372,8 @@ bool FindMatchFine(const MatchContext& context, const Block& block, int32_t rx, 
                    int32_t px, int32_t py, SearchResult& result) {
   const int32_t u = context.sizes.u;
   const int32_t reach = 5 * block.size;
-  Search search(context, block, context.sizes.fineWeight, px, py, context.fineImage);
+  Search search(context.penaltyScale, context.sizes.fineWeight, px, py,
+                SampledDifference{block, context.fineImage});
   bool stopped = false;
   if (Absolute(rx - px) < u && Absolute(ry - py) < u) {
     stopped = search.Evaluate(rx, ry);
@@ -335,17 +429,15 @@ void MatchFeaturePoints(MatchResults& results, PointSlots& points, int32_t count
   const MatchSizes sizes = ComputeMatchSizes(width, height);
   PointSlots matchCandidates;
   const int32_t candidateCount = DetectFeaturePoints(searchedImage, width, height, matchCandidates);
-  MatchContext context{
-      searchedImage,
-      ownImage,
-      width,
-      height,
-      sizes,
-      std::sqrt(412729.0) / sizes.diag,
-      BuildDetailMask(searchedImage, width, height, sizes.u),
-      SampledImage(searchedImage, width, height, sizes.coarseStep, sizes.coarseSize),
-      SampledImage(searchedImage, width, height, sizes.fineStep, sizes.fineSize),
-      {}};
+  MatchContext context{searchedImage,
+                       ownImage,
+                       width,
+                       height,
+                       sizes,
+                       std::sqrt(412729.0) / sizes.diag,
+                       BuildDetailMask(searchedImage, width, height, sizes.u),
+                       SampledImage(searchedImage, width, height, sizes.fineStep, sizes.fineSize),
+                       {}};
   for (int32_t i = 0; i < candidateCount; ++i) {
     context.candidates.emplace_back(matchCandidates[i]->x, matchCandidates[i]->y);
   }
@@ -385,13 +477,7 @@ void MatchFeaturePoints(MatchResults& results, PointSlots& points, int32_t count
       }
     }
   };
-  const int32_t workers = std::min<int32_t>(
-      count, static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())));
-  std::vector<std::jthread> helpers;
-  for (int32_t i = 1; i < workers; ++i) {
-    helpers.emplace_back(work);
-  }
-  work();
+  RunOnAllCores(work);
 }
 
 void PruneDuplicatePairs(int32_t width, int32_t height, KeyImageRecord& keyImage) {

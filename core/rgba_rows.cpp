@@ -46,12 +46,12 @@ RgbaRows ReadRgbaRows(FIBITMAP* bitmap) {
   for (int32_t i = 0; i < rows.height; ++i) {
     // FreeImage keeps the bottom scan line first.
     const BYTE* line = FreeImage_GetScanLine(bitmap, rows.height - 1 - i);
-    int32_t* out = rows.Pixel(0, i);
+    uint8_t* out = rows.Pixel(0, i);
     for (int32_t x = 0; x < rows.width; ++x, line += step, out += 4) {
       out[0] = line[2];
       out[1] = line[1];
       out[2] = line[0];
-      out[3] = hasAlpha ? line[3] : 255;
+      out[3] = hasAlpha ? line[3] : uint8_t{255};
     }
   }
   return rows;

@@ -8,18 +8,20 @@
 
 struct FIBITMAP;
 
-// An image as height rows of width pixels; each pixel is four int32 channels R, G, B, A, each
+// An image as height rows of width pixels; each pixel is four channels R, G, B, A, each
 // 0..255. Row 0 is the top row, so (x, y) is the pixel x to the right of and y below the
-// top-left corner: the frame in which control points store their positions.
+// top-left corner: the frame in which control points store their positions. The channels are
+// held as bytes: the matcher compares them as integers, and a quarter of the memory of wider
+// integers makes its passes over every pixel that much lighter.
 struct RgbaRows {
   int32_t width = 0;
   int32_t height = 0;
-  std::vector<int32_t> samples;  // height * width * 4 values, row after row
+  std::vector<uint8_t> samples;  // height * width * 4 values, row after row
 
-  const int32_t* Pixel(int32_t x, int32_t y) const {
+  const uint8_t* Pixel(int32_t x, int32_t y) const {
     return samples.data() + (static_cast<size_t>(y) * width + x) * 4;
   }
-  int32_t* Pixel(int32_t x, int32_t y) {
+  uint8_t* Pixel(int32_t x, int32_t y) {
     return samples.data() + (static_cast<size_t>(y) * width + x) * 4;
   }
 };

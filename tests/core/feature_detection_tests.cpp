@@ -9,7 +9,7 @@
 
 namespace {
 
-using Rgba = std::array<int32_t, 4>;
+using Rgba = std::array<uint8_t, 4>;
 using Position = std::pair<int32_t, int32_t>;
 
 RgbaRows Filled(int32_t width, int32_t height, Rgba colour) {

@@ -48,7 +48,7 @@ TestPng Png(int width, int height, int colorType, int bitDepth, std::vector<uint
 }
 
 Rgba PixelAt(const RgbaRows& rows, int x, int y) {
-  const int32_t* p = rows.Pixel(x, y);
+  const uint8_t* p = rows.Pixel(x, y);
   return {p[0], p[1], p[2], p[3]};
 }
 

@@ -21,7 +21,7 @@
 
 namespace literal {
 
-inline bool IsCandidate(const int32_t* c, const int32_t* p) {
+inline bool IsCandidate(const uint8_t* c, const uint8_t* p) {
   if (!(c[3] > 10)) {
     return false;
   }
@@ -56,9 +56,9 @@ inline int32_t DetectFeaturePoints(const RgbaRows& image, int32_t width, int32_t
   const int32_t step = 1 + static_cast<int32_t>(std::floor(diag / 800));
   int32_t count = 0;
   for (int32_t y = 0; y < height; y += step) {
-    const int32_t* previous = nullptr;
+    const uint8_t* previous = nullptr;
     for (int32_t x = 0; x < width; x += step) {
-      const int32_t* current = image.Pixel(x, y);
+      const uint8_t* current = image.Pixel(x, y);
       if (x > 0 && IsCandidate(current, previous)) {
         Offer(list, count, minimumSpacing, x, y);
       }
@@ -66,9 +66,9 @@ inline int32_t DetectFeaturePoints(const RgbaRows& image, int32_t width, int32_t
     }
   }
   for (int32_t x = 0; x < width; ++x) {
-    const int32_t* previous = nullptr;
+    const uint8_t* previous = nullptr;
     for (int32_t y = 0; y < height; ++y) {
-      const int32_t* current = image.Pixel(x, y);
+      const uint8_t* current = image.Pixel(x, y);
       if (y > 0 && IsCandidate(current, previous)) {
         Offer(list, count, minimumSpacing, x, y);
       }
@@ -108,9 +108,9 @@ inline std::vector<int32_t> DetailMask(const RgbaRows& y, int32_t w, int32_t h, 
   std::vector<int32_t> mask(static_cast<size_t>(w) * h);
   for (int32_t row = 0; row < h; ++row) {
     for (int32_t col = 0; col < w; ++col) {
-      const int32_t* c = y.Pixel(col, row);
-      const int32_t* l = y.Pixel(std::max(col - u, 0), row);
-      const int32_t* t = y.Pixel(col, std::max(row - u, 0));
+      const uint8_t* c = y.Pixel(col, row);
+      const uint8_t* l = y.Pixel(std::max(col - u, 0), row);
+      const uint8_t* t = y.Pixel(col, std::max(row - u, 0));
       int32_t value = 0;
       if (c[3] < 6) {
         value = 2;
@@ -156,9 +156,9 @@ inline double Cost(const RgbaRows& y, const RgbaRows& block, int32_t w, int32_t 
     for (int32_t bx = 0; bx < b; bx += s) {
       const int32_t sx = cx - b / 2 + bx;
       const int32_t sy = cy - b / 2 + by;
-      const int32_t zero[4] = {0, 0, 0, 0};
-      const int32_t* pixel = (sx >= 0 && sx < w && sy >= 0 && sy < h) ? y.Pixel(sx, sy) : zero;
-      const int32_t* cell = block.Pixel(bx, by);
+      const uint8_t zero[4] = {0, 0, 0, 0};
+      const uint8_t* pixel = (sx >= 0 && sx < w && sy >= 0 && sy < h) ? y.Pixel(sx, sy) : zero;
+      const uint8_t* cell = block.Pixel(bx, by);
       for (int c = 0; c < 4; ++c) {
         sad += std::abs(pixel[c] - cell[c]);
       }

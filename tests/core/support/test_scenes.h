@@ -95,9 +95,9 @@ inline RgbaRows MakeScene(const SceneOptions& options) {
         }
         pixel[3] = a + pixel[3] * (255 - a) / 255;
       }
-      int32_t* out = rows.Pixel(x, y);
+      uint8_t* out = rows.Pixel(x, y);
       for (int c = 0; c < 4; ++c) {
-        out[c] = pixel[c];
+        out[c] = static_cast<uint8_t>(pixel[c]);
       }
     }
   }
