@@ -26,7 +26,7 @@ RgbaRows SamplePicture() {
     for (int x = 0; x < rows.width; ++x) {
       const int32_t alpha = std::array<int32_t, 3>{255, 128, 0}[y];
       for (int32_t value : {40 * x + 30, 200 - 50 * y, 17 * x + 60 * y + 5, alpha}) {
-        rows.samples.push_back(value);
+        rows.samples.push_back(static_cast<uint8_t>(value));
       }
     }
   }
@@ -34,7 +34,7 @@ RgbaRows SamplePicture() {
 }
 
 Rgba Premultiplied(const RgbaRows& rows, int x, int y) {
-  const int32_t* p = rows.Pixel(x, y);
+  const uint8_t* p = rows.Pixel(x, y);
   return {(p[0] * p[3] + 127) / 255, (p[1] * p[3] + 127) / 255, (p[2] * p[3] + 127) / 255, p[3]};
 }
 
