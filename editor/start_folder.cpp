@@ -1,0 +1,3 @@
+#include "editor/start_folder.h"
+
+char startFolder[kStartFolderSize];

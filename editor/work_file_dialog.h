@@ -1,0 +1,19 @@
+// The file dialogs of the work-data and playback-data files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr std::size_t kWorkPathSize = 400;  // a chosen path, terminator included
+
+// Asks for a file: a save dialog when `save` is 1, else an open dialog. forExport = 1 in a
+// save dialog asks for playback data (.tnd); every other case asks for work data (.tnwk).
+// The dialog starts in outputFolder and proposes the path chosen last in any of these
+// dialogs, without its extension. Returns 1 with `path` filled when a file was chosen, 0 when
+// the dialog was cancelled or the chosen path does not fit its buffer (so it is never cut).
+// Main thread only.
+int ChooseWorkFile(uint8_t forExport, char (&path)[kWorkPathSize], uint8_t save);
+
+// Cuts `path` at its last '.', searched over the whole text (a '.' in a folder name counts
+// when the file name has none); a path without any '.' is left as it is.
+void StripExtensionInPlace(char (&path)[kWorkPathSize]);
