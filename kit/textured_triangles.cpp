@@ -13,7 +13,8 @@ namespace {
 // Draws smaller than this many pixels (by bounding boxes) stay on the calling thread;
 // waking the workers would cost more than it saves.
 constexpr long long kBandedDrawArea = 48 * 1024;
-// Rows per band; small enough that the workers share uneven meshes well.
+// Rows per band: few enough for a band's pixels to stay in the cache and for the workers
+// to share uneven meshes well.
 constexpr int kBandRows = 16;
 
 SourceShade ShadeFor(const DrawContext& context, uint32_t vertexColor, bool useAlpha) {
@@ -86,16 +87,20 @@ int DrawTexturedTriangles(const Vertex2D* vertices, int triangleCount, int image
       }
     }
   };
-  const int rows = endRow - firstRow;
-  if (area < kBandedDrawArea || rows < 2 * kBandRows || WorkerThreadCount() == 1) {
-    drawRows(firstRow, endRow);
-    return 0;
-  }
-  const int bands = (rows + kBandRows - 1) / kBandRows;
-  RunOnWorkers(bands, [&](int band) {
+  // Band by band, so that the band's target rows and the texture rows they sample stay
+  // in the cache while every triangle crossing the band is drawn.
+  const int bands = (endRow - firstRow + kBandRows - 1) / kBandRows;
+  const auto drawBand = [&](int band) {
     const int rowBegin = firstRow + band * kBandRows;
     drawRows(rowBegin, std::min(rowBegin + kBandRows, endRow));
-  });
+  };
+  if (area < kBandedDrawArea || WorkerThreadCount() == 1) {
+    for (int band = 0; band < bands; ++band) {
+      drawBand(band);
+    }
+  } else {
+    RunOnWorkers(bands, drawBand);
+  }
   return 0;
 }
 

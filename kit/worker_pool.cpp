@@ -1,5 +1,7 @@
 #include "kit/worker_pool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -10,11 +12,19 @@
 
 namespace {
 
+// The processors this process may run on (taskset and container limits included).
+int UsableProcessors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    return CPU_COUNT(&set);
+  }
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 class WorkerPool {
  public:
   WorkerPool() {
-    const int hardware = static_cast<int>(std::thread::hardware_concurrency());
-    const int workers = std::clamp(hardware, 1, 8) - 1;
+    const int workers = std::clamp(UsableProcessors(), 1, 8) - 1;
     for (int i = 0; i < workers; ++i) {
       m_threads.emplace_back([this] { WorkerLoop(); });
     }

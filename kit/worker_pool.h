@@ -1,6 +1,7 @@
 // A small pool of persistent worker threads owned by the kit, for splitting large draws
-// into horizontal bands. Started on first use; at most 7 workers (plus the calling
-// thread), fewer on smaller machines.
+// into horizontal bands. Started on first use with one thread less than the processors
+// the process may use (so `taskset -c 0` runs everything on the calling thread), at most
+// 7 workers.
 #ifndef KIT_WORKER_POOL_H_INCLUDED
 #define KIT_WORKER_POOL_H_INCLUDED
 
