@@ -109,9 +109,4 @@ BENCHMARK(BM_FrameLayer1920x1080)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-
-namespace {
-void BM_SmallTexture(benchmark::State& state) { DrawLayers(state, 800, 800, 256, 0.3f); }
-BENCHMARK(BM_SmallTexture)->Unit(benchmark::kMillisecond)->UseRealTime();
-}
 BENCHMARK_MAIN();

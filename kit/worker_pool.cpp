@@ -1,5 +1,6 @@
 #include "kit/worker_pool.h"
 
+#include <immintrin.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -11,6 +12,11 @@
 #include <vector>
 
 namespace {
+
+// How long a thread polls before it sleeps, when a worker waits for the next job or the
+// caller for the workers: the two triangle lists of a layer follow each other within
+// microseconds, and waking a sleeping thread costs tens of them.
+constexpr int kSpinRounds = 512;
 
 // The processors this process may run on (taskset and container limits included).
 int UsableProcessors() {
@@ -33,7 +39,7 @@ class WorkerPool {
   ~WorkerPool() {
     {
       std::lock_guard lock(m_mutex);
-      m_stopping = true;
+      m_stopping.store(true);
     }
     m_wake.notify_all();
     for (std::thread& thread : m_threads) {
@@ -45,19 +51,24 @@ class WorkerPool {
 
   void Run(int count, const std::function<void(int)>& task) {
     std::lock_guard job(m_jobMutex);
+    m_task = &task;
+    m_count = count;
+    m_next.store(0);
+    m_busyWorkers.store(static_cast<int>(m_threads.size()));
     {
       std::lock_guard lock(m_mutex);
-      m_task = &task;
-      m_count = count;
-      m_next.store(0);
-      m_busyWorkers = static_cast<int>(m_threads.size());
-      ++m_generation;
+      m_generation.fetch_add(1);
     }
     m_wake.notify_all();
     TakeTasks(task, count);
-    std::unique_lock lock(m_mutex);
-    m_finished.wait(lock, [this] { return m_busyWorkers == 0; });
-    m_task = nullptr;
+    for (int round = 0; m_busyWorkers.load() != 0; ++round) {
+      if (round < kSpinRounds) {
+        _mm_pause();
+        continue;
+      }
+      std::unique_lock lock(m_mutex);
+      m_finished.wait(lock, [this] { return m_busyWorkers.load() == 0; });
+    }
   }
 
  private:
@@ -70,37 +81,39 @@ class WorkerPool {
   void WorkerLoop() {
     uint64_t seen = 0;
     for (;;) {
-      const std::function<void(int)>* task = nullptr;
-      int count = 0;
-      {
+      uint64_t generation = m_generation.load();
+      for (int round = 0; generation == seen && round < kSpinRounds; ++round) {
+        _mm_pause();
+        generation = m_generation.load();
+      }
+      if (generation == seen) {
         std::unique_lock lock(m_mutex);
-        m_wake.wait(lock, [&] { return m_stopping || m_generation != seen; });
-        if (m_stopping) {
-          return;
-        }
-        seen = m_generation;
-        task = m_task;
-        count = m_count;
+        m_wake.wait(lock, [&] { return m_stopping.load() || m_generation.load() != seen; });
+        generation = m_generation.load();
       }
-      TakeTasks(*task, count);
-      {
+      if (m_stopping.load()) {
+        return;
+      }
+      seen = generation;
+      TakeTasks(*m_task, m_count);
+      if (m_busyWorkers.fetch_sub(1) == 1) {
         std::lock_guard lock(m_mutex);
-        --m_busyWorkers;
+        m_finished.notify_one();
       }
-      m_finished.notify_one();
     }
   }
 
   std::mutex m_jobMutex;  // one job at a time
-  std::mutex m_mutex;     // guards everything below but m_next
+  std::mutex m_mutex;     // pairs with the condition variables
   std::condition_variable m_wake;
   std::condition_variable m_finished;
+  // The job: written by Run before the generation changes, read by the workers after.
   const std::function<void(int)>* m_task = nullptr;
   int m_count = 0;
-  int m_busyWorkers = 0;
-  uint64_t m_generation = 0;
-  bool m_stopping = false;
+  std::atomic<uint64_t> m_generation{0};
   std::atomic<int> m_next{0};
+  std::atomic<int> m_busyWorkers{0};
+  std::atomic<bool> m_stopping{false};
   std::vector<std::thread> m_threads;
 };
 
