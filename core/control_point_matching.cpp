@@ -208,7 +208,6 @@ struct SearchResult {
 // Everything one matching call shares between the points; read-only while they are located.
 struct MatchContext {
   const RgbaRows& searchedImage;
-  const RgbaRows& ownImage;
   int32_t width;
   int32_t height;
   MatchSizes sizes;
@@ -430,7 +429,6 @@ void MatchFeaturePoints(MatchResults& results, PointSlots& points, int32_t count
   PointSlots matchCandidates;
   const int32_t candidateCount = DetectFeaturePoints(searchedImage, width, height, matchCandidates);
   MatchContext context{searchedImage,
-                       ownImage,
                        width,
                        height,
                        sizes,
