@@ -62,7 +62,7 @@ struct PairCase {
 
 // Both directions of a pair, as a generation run matches them, with the fast matcher and the
 // literal one; the detected points, the results and the updated points must agree to the byte.
-void ExpectSameAsLiteral(const RgbaRows& x, const RgbaRows& y) {
+void ExpectSameAsLiteral(const RgbaRows& x, const RgbaRows& y, int32_t minimumPoints = 6) {
   const int32_t w = x.width;
   const int32_t h = x.height;
   std::atomic<int32_t> stop{0};
@@ -73,7 +73,7 @@ void ExpectSameAsLiteral(const RgbaRows& x, const RgbaRows& y) {
     const int32_t count = DetectFeaturePoints(*own, w, h, points);
     ASSERT_EQ(count, literal::DetectFeaturePoints(*own, w, h, literalPoints));
     ASSERT_EQ(Bytes(points), Bytes(literalPoints));
-    ASSERT_GT(count, 5) << "the scene should have features";
+    ASSERT_GE(count, minimumPoints) << "the scene should have features";
 
     MatchResults results{};
     MatchResults literalResults{};
@@ -150,6 +150,38 @@ TEST(MatchFeaturePointsTest, FindsAKnownDisplacement) {
   // Observed: 35 of 52 points.
   EXPECT_GE(count, 40);
   EXPECT_GE(onOffset * 100, count * 55) << onOffset << " of " << count;
+}
+
+TEST(MatchFeaturePointsTest, EqualCostsKeepTheEarlierPosition) {
+  // X has one patterned square; Y has two copies of it, 24 pixels to either side, so both
+  // copies cost the same and too much to stop the search: the left one, met first in the
+  // fine grid's row order, stays.
+  const auto square = [](RgbaRows& rows, int32_t cx, int32_t cy) {
+    for (int32_t y = cy - 8; y < cy + 8; ++y) {
+      for (int32_t x = cx - 8; x < cx + 8; ++x) {
+        uint8_t* p = rows.Pixel(x, y);
+        p[0] = static_cast<uint8_t>((x - cx) * 37 + (y - cy) * 11);
+        p[1] = static_cast<uint8_t>((x - cx) * (y - cy) * 7);
+        p[2] = 20;
+      }
+    }
+  };
+  RgbaRows x = MakeScene({.width = 640, .height = 480, .shapes = 0});
+  RgbaRows y = x;
+  square(x, 320, 240);
+  square(y, 296, 240);
+  square(y, 344, 240);
+  PointSlots points;
+  ASSERT_EQ(DetectFeaturePoints(x, 640, 480, points), 1);
+  ASSERT_EQ(points[0]->x, 312);
+  ASSERT_EQ(points[0]->y, 232);
+  MatchResults results{};
+  std::atomic<int32_t> stop{0};
+  std::atomic<int32_t> cancelled{0};
+  MatchFeaturePoints(results, points, 1, y, x, 640, 480, stop, cancelled);
+  EXPECT_EQ(results[0].x, 288);
+  EXPECT_EQ(results[0].y, 232);
+  ExpectSameAsLiteral(x, y, 1);
 }
 
 TEST(MatchFeaturePointsTest, IdenticalImagesKeepEveryPointInPlace) {
