@@ -4,21 +4,21 @@
 #include "editor/atlas_packing.h"
 #include "kit/kit.h"
 
-void ExportAtlas(const char* dataPath) {
+int ExportAtlas(const char* dataPath) {
   MeasureAllUsedRects();
   int32_t width = 0;
   int32_t height = 0;
   PackAtlas(width, height);
 
   // An atlas too large for a render target, or whose name would have to be cut (and so be
-  // another file's), is not written; the playback data is written all the same.
+  // another file's), is not written.
   char name[kAtlasFileNameSize];
   if (!AtlasFileName(dataPath, name)) {
-    return;
+    return -1;
   }
   const int atlas = CreateRenderTarget(width, height, 1);
   if (atlas == kInvalidImage) {
-    return;
+    return -1;
   }
   const int previousTarget = GetDrawTarget();
   SetDrawTarget(atlas);
@@ -34,7 +34,8 @@ void ExportAtlas(const char* dataPath) {
     DrawImage(entry.atlasX - entry.usedLeft, entry.atlasY - entry.usedTop, entry.texture, 1);
   }
 
-  SaveDrawTargetAsPng(0, 0, width, height, name);
+  const int saved = SaveDrawTargetAsPng(0, 0, width, height, name);
   SetDrawTarget(previousTarget);
   DeleteImage(atlas);
+  return saved == 0 ? 0 : -1;
 }

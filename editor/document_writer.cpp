@@ -91,8 +91,9 @@ bool WriteDocument(AtomicFile& file, bool playback, const char* path) {
     return false;
   }
   if (playback) {
-    ExportAtlas(path);
-    if (!WriteNumber(file, PresentLayerCount())) {
+    // Playback data whose atlas is missing or stale cannot be shown, so the old pair of files
+    // is kept rather than a new data file beside an old atlas.
+    if (ExportAtlas(path) != 0 || !WriteNumber(file, PresentLayerCount())) {
       return false;
     }
   }

@@ -16,7 +16,7 @@
 // Asks for the file (a save dialog), writes the document and, for playback data, the texture
 // atlas beside it, inside its own pause of the preview. A cancelled dialog sets
 // generationCancelled. The file is written to a temporary file in the same folder and
-// replaces the chosen one only when every byte is on disk: a failure keeps the previous file
-// and is reported in a message box; a file or folder that cannot be written at all is passed
-// over silently. Main thread only.
+// replaces the chosen one only when every byte is on disk (and, for playback data, the atlas
+// was written): a failure keeps the previous file and is reported in a message box; a file or
+// folder that cannot be written at all is passed over silently. Main thread only.
 void SaveDocument(uint8_t forExport);

@@ -354,21 +354,36 @@ TEST_F(DocumentFiles, CancelsAndFilesThatCannotBeOpenedChangeNothing) {
       << "nothing but the key image and the locked file";
 }
 
-TEST_F(DocumentFiles, AFailedWriteKeepsThePreviousFile) {
+TEST_F(DocumentFiles, AFailedWriteKeepsThePreviousFiles) {
   AppendKeyImageFromFile(*layerTable[0], keyImagePath_);
   Save(0, PathOf("walk.tnwk"));
-  const Bytes previous = FileBytes(PathOf("walk.tnwk"));
+  Save(1, PathOf("walk.tnd"));
+  const Bytes workData = FileBytes(PathOf("walk.tnwk"));
+  const Bytes playbackData = FileBytes(PathOf("walk.tnd"));
+  const Bytes atlas = FileBytes(PathOf("walk.png"));
   SetPair(*layerTable[0]->keyImages[0], 0, 1, 1, 2, 2);
 
   {
-    WriteFailure diskFull(4096);
+    WriteFailure diskFull(4096);  // room for the atlas, not for the records
     Save(0, PathOf("walk.tnwk"));
     Save(1, PathOf("walk.tnd"));
   }
-  EXPECT_EQ(FileBytes(PathOf("walk.tnwk")), previous);
-  EXPECT_FALSE(std::filesystem::exists(PathOf("walk.tnd")));
-  EXPECT_EQ(dialogs_.messages, (std::vector<std::string>{"作業データを保存できませんでした",
-                                                         "再生データを保存できませんでした"}));
+  {
+    WriteFailure diskFull(16);  // not even room for the atlas
+    Save(1, PathOf("walk.tnd"));
+  }
+  // An atlas that cannot take the place of what stands under its name: no data either.
+  std::filesystem::create_directory(PathOf("fresh.png"));
+  Save(1, PathOf("fresh.tnd"));
+  EXPECT_FALSE(std::filesystem::exists(PathOf("fresh.tnd")));
+
+  EXPECT_EQ(FileBytes(PathOf("walk.tnwk")), workData);
+  EXPECT_EQ(FileBytes(PathOf("walk.tnd")), playbackData);
+  EXPECT_EQ(FileBytes(PathOf("walk.png")), atlas);
+  const std::string playbackFailed = "再生データを保存できませんでした";
+  EXPECT_EQ(dialogs_.messages,
+            (std::vector<std::string>{"作業データを保存できませんでした", playbackFailed,
+                                      playbackFailed, playbackFailed}));
   for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
     EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
   }
