@@ -6,9 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
 #include <thread>
@@ -100,9 +100,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
       seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;
     }
   }
-  double Seconds(const std::string& name) const {
-    const auto found = seconds_.find(name);
-    return found == seconds_.end() ? 0 : found->second;
+  // The time of the run whose name holds both parts, or 0.
+  double Seconds(const std::string& kind, const std::string& size) const {
+    for (const auto& [name, seconds] : seconds_) {
+      if (name.find(kind) != std::string::npos && name.find(size) != std::string::npos) {
+        return seconds;
+      }
+    }
+    return 0;
   }
 
  private:
@@ -116,7 +121,7 @@ BENCHMARK_CAPTURE(BM_KeyImage, literal, true)
     ->Args({1920, 1080})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(1);
+    ->Iterations(3);
 BENCHMARK_CAPTURE(BM_KeyImage, fast, false)
     ->Args({800, 600})
     ->Args({1920, 1080})
@@ -141,14 +146,13 @@ int main(int argc, char** argv) {
   }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* size : {"800/600", "1920/1080"}) {
-    const double literal =
-        reporter.Seconds(std::string("BM_KeyImage/literal/") + size + "/iterations:1/real_time");
-    const double fast =
-        reporter.Seconds(std::string("BM_KeyImage/fast/") + size + "/min_time:2.000/real_time");
+  for (const auto& [w, h] : {std::pair{800, 600}, std::pair{1920, 1080}}) {
+    const std::string size = "/" + std::to_string(w) + "/" + std::to_string(h) + "/";
+    const double literal = reporter.Seconds("/literal/", size);
+    const double fast = reporter.Seconds("/fast/", size);
     if (literal > 0 && fast > 0) {
-      std::printf("%s per key image: literal %.1f ms, fast %.1f ms, %.1fx\n", size, literal * 1e3,
-                  fast * 1e3, literal / fast);
+      std::printf("%d x %d per key image: literal %.1f ms, fast %.1f ms, %.1fx\n", w, h,
+                  literal * 1e3, fast * 1e3, literal / fast);
     }
   }
   benchmark::Shutdown();
