@@ -147,7 +147,8 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const auto& [w, h] : {std::pair{800, 600}, std::pair{1920, 1080}}) {
-    const std::string size = "/" + std::to_string(w) + "/" + std::to_string(h) + "/";
+    char size[32];
+    std::snprintf(size, sizeof size, "/%d/%d/", w, h);
     const double literal = reporter.Seconds("/literal/", size);
     const double fast = reporter.Seconds("/fast/", size);
     if (literal > 0 && fast > 0) {
