@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,8 @@ void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
              static_cast<std::streamsize>(bytes.size()));
 }
 
-template <std::size_t N>
-void Append(Bytes& out, const std::array<uint8_t, N>& bytes) {
+void Append(Bytes& out, std::span<const uint8_t> bytes) {
+  out.reserve(out.size() + bytes.size());
   out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
@@ -198,11 +199,11 @@ TEST_F(DocumentFiles, ShortFilesAndTooManyLayers) {
   Bytes versionOnly = {'1', ' '};
   Bytes manyLayers = versionOnly;
   for (int layer = 0; layer < 1001; ++layer) {
-    manyLayers.insert(manyLayers.end(), emptyLayer.begin(), emptyLayer.end());
+    Append(manyLayers, emptyLayer);
   }
   Bytes cutLayer = versionOnly;
-  cutLayer.insert(cutLayer.end(), emptyLayer.begin(), emptyLayer.end());
-  cutLayer.insert(cutLayer.end(), emptyLayer.begin(), emptyLayer.end() - 1);
+  Append(cutLayer, emptyLayer);
+  Append(cutLayer, std::span(emptyLayer).first(emptyLayer.size() - 1));
   struct Case {
     const char* what;
     Bytes bytes;
@@ -310,12 +311,12 @@ TEST_F(DocumentFiles, MalformedCountsAndPresenceWordsCannotReachOutsideTheDocume
   std::array<uint8_t, kControlPointBytes> pointBytes;
   EncodeControlPoint(point, pointBytes);
   Bytes file = {'1', ' '};
-  file.insert(file.end(), layerBytes.begin(), layerBytes.end());
+  Append(file, layerBytes);
   Append(file, keyBytes);
-  Append(file, pointBytes);                           // half 0, slot 2
-  Append(file, pointBytes);                           // half 0, slot 9
-  file.insert(file.end(), kMeshTriangleBytes, 0x55);  // half 0, slot 299
-  Append(file, pointBytes);                           // half 1, slot 9
+  Append(file, pointBytes);                       // half 0, slot 2
+  Append(file, pointBytes);                       // half 0, slot 9
+  Append(file, Bytes(kMeshTriangleBytes, 0x55));  // half 0, slot 299
+  Append(file, pointBytes);                       // half 1, slot 9
   WriteFile(PathOf("odd.tnwk"), file);
 
   Load(PathOf("odd.tnwk"));
