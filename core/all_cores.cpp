@@ -30,18 +30,24 @@ class WorkerPool {
     }
   }
 
+  // The caller works too, and once it has finished waits only for the workers that joined the
+  // job: a worker that wakes after that (a busy machine may be slow to run it) finds the job
+  // closed and leaves it, since the work has been handed out by then.
   void Run(const std::function<void()>& work) {
     std::lock_guard oneJobAtATime(jobMutex_);
     {
       std::lock_guard lock(mutex_);
       job_ = &work;
       ++generation_;
-      busy_ = workers_.size();
+      open_ = true;
+      joined_ = 0;
+      finished_ = 0;
     }
     wake_.notify_all();
     work();
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return busy_ == 0; });
+    open_ = false;
+    done_.wait(lock, [this] { return finished_ == joined_; });
     job_ = nullptr;
   }
 
@@ -57,13 +63,18 @@ class WorkerPool {
           return;
         }
         seen = generation_;
+        if (!open_) {
+          continue;
+        }
+        ++joined_;
         job = job_;
       }
       (*job)();
-      std::lock_guard lock(mutex_);
-      if (--busy_ == 0) {
-        done_.notify_one();
+      {
+        std::lock_guard lock(mutex_);
+        ++finished_;
       }
+      done_.notify_one();
     }
   }
 
@@ -73,7 +84,9 @@ class WorkerPool {
   std::condition_variable done_;
   const std::function<void()>* job_ = nullptr;
   uint64_t generation_ = 0;
-  size_t busy_ = 0;
+  bool open_ = false;  // the current job may still be joined
+  size_t joined_ = 0;
+  size_t finished_ = 0;
   bool ending_ = false;
   std::vector<std::thread> workers_;
 };

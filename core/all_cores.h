@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <functional>
 
-// Calls `work` once on each hardware thread (the calling thread is one of them) and returns
-// when every call has returned. The calls share their work through state of their own, such
-// as a RowDealer. Jobs from different threads run one after the other; `work` must not start
-// another job itself.
+// Calls `work` on the calling thread and on each worker thread (one per further hardware
+// thread) that wakes before the caller's own call has returned, and returns when all these
+// calls have returned. The calls share out the work through state of their own, such as a
+// RowDealer, so the caller's call alone would do it all. Jobs from different threads run one
+// after the other; `work` must not start another job itself.
 void RunOnAllCores(const std::function<void()>& work);
 
 // Hands out consecutive bands of rows (or of any other index range) to whichever thread asks
