@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "kit/kit.h"
 
@@ -25,32 +26,12 @@ bool SamePath(const std::array<char, kPathBytes>& a, const std::array<char, kPat
   return std::strncmp(a.data(), b.data(), kPathBytes) == 0;
 }
 
-bool Contains(const AtlasRect& r, AtlasPoint p) {
-  return r.x <= p.x && p.x <= int64_t{r.x} + r.w && r.y <= p.y && p.y <= int64_t{r.y} + r.h;
-}
-
-struct Corners {
-  AtlasPoint topLeft, topRight, bottomLeft, bottomRight;
+// A position tried for a new entry, with its cost and its place in the order of trial.
+struct Candidate {
+  int64_t cost;
+  int32_t order;
+  AtlasRect rect;
 };
-
-Corners CornersOf(const AtlasRect& r) {
-  const int64_t right = int64_t{r.x} + r.w;
-  const int64_t bottom = int64_t{r.y} + r.h;
-  return {{r.x, r.y}, {right, r.y}, {r.x, bottom}, {right, bottom}};
-}
-
-int Sign(int64_t v) {
-  return (v > 0) - (v < 0);
-}
-
-// The sign of cross(u, v); coordinates stay far below 2^31, so the products fit.
-int CrossSign(AtlasPoint u, AtlasPoint v) {
-  return Sign(u.x * v.y - u.y * v.x);
-}
-
-AtlasPoint Minus(AtlasPoint a, AtlasPoint b) {
-  return {a.x - b.x, a.y - b.y};
-}
 
 // The bounding box of everything that counts towards a used rectangle.
 struct Bounds {
@@ -231,26 +212,33 @@ void PlaceAtlasEntry(AtlasEntry& entry, int32_t n, int32_t& width, int32_t& heig
   const int32_t h = entry.usedBottom - entry.usedTop;
   AtlasRect best{0, 0, w, h};
   if (n > 0) {
-    bool found = false;
-    int64_t bestCost = 0;
+    // Four candidates next to every placed entry, the most recent first. The free candidate
+    // of lowest cost wins, the earliest tried on equal costs; testing them cheapest first,
+    // that is the first free one met, so most overlap tests are never made.
+    std::vector<Candidate> candidates;
+    candidates.reserve(4 * static_cast<size_t>(n));
     for (int32_t i = n - 1; i >= 0; --i) {
       const AtlasRect placed = RectOf(*atlasEntries[i]);
       const int32_t right = placed.x + placed.w + 1;
       const int32_t below = placed.y + placed.h + 1;
-      const AtlasRect candidates[] = {
-          {right, placed.y, w, h}, {placed.x, below, w, h}, {right, 0, w, h}, {0, below, w, h}};
-      for (const AtlasRect& candidate : candidates) {
-        // Only a strictly cheaper candidate can win, so the overlap test, which costs far
-        // more than the cost, runs only for those.
-        const int64_t cost = PlacementCost(candidate, width, height);
-        if (found && cost >= bestCost) {
-          continue;
-        }
-        if (IsPlacementFree(n, candidate)) {
-          best = candidate;
-          bestCost = cost;
-          found = true;
-        }
+      for (const AtlasRect& rect :
+           {AtlasRect{right, placed.y, w, h}, AtlasRect{placed.x, below, w, h},
+            AtlasRect{right, 0, w, h}, AtlasRect{0, below, w, h}}) {
+        candidates.push_back(
+            {PlacementCost(rect, width, height), static_cast<int32_t>(candidates.size()), rect});
+      }
+    }
+    const auto triedLater = [](const Candidate& a, const Candidate& b) {
+      return a.cost != b.cost ? a.cost > b.cost : a.order > b.order;
+    };
+    std::make_heap(candidates.begin(), candidates.end(), triedLater);
+    while (!candidates.empty()) {
+      std::pop_heap(candidates.begin(), candidates.end(), triedLater);
+      const AtlasRect rect = candidates.back().rect;
+      candidates.pop_back();
+      if (IsPlacementFree(n, rect)) {
+        best = rect;
+        break;
       }
     }
   }
@@ -270,45 +258,9 @@ bool IsPlacementFree(int32_t n, const AtlasRect& candidate) {
 }
 
 bool RectsOverlap(const AtlasRect& e, const AtlasRect& f) {
-  const Corners ec = CornersOf(e);
-  const Corners fc = CornersOf(f);
-  for (AtlasPoint corner : {fc.topLeft, fc.topRight, fc.bottomLeft, fc.bottomRight}) {
-    if (Contains(e, corner)) {
-      return true;
-    }
-  }
-  for (AtlasPoint corner : {ec.topLeft, ec.topRight, ec.bottomLeft, ec.bottomRight}) {
-    if (Contains(f, corner)) {
-      return true;
-    }
-  }
-  // Each edge as its two end corners: left, right, top and bottom.
-  const AtlasPoint fLeft[] = {fc.topLeft, fc.bottomLeft};
-  const AtlasPoint fRight[] = {fc.topRight, fc.bottomRight};
-  const AtlasPoint fTop[] = {fc.topLeft, fc.topRight};
-  const AtlasPoint fBottom[] = {fc.bottomLeft, fc.bottomRight};
-  const AtlasPoint eLeft[] = {ec.topLeft, ec.bottomLeft};
-  const AtlasPoint eRight[] = {ec.topRight, ec.bottomRight};
-  const AtlasPoint eTop[] = {ec.topLeft, ec.topRight};
-  const AtlasPoint eBottom[] = {ec.bottomLeft, ec.bottomRight};
-  const AtlasPoint* pairs[][2] = {{fLeft, eTop},     {fRight, eTop},   {fLeft, eBottom},
-                                  {fRight, eBottom}, {fTop, eLeft},    {fBottom, eLeft},
-                                  {fTop, eRight},    {fBottom, eRight}};
-  for (const auto& pair : pairs) {
-    if (SegmentsCross(pair[0][0], pair[0][1], pair[1][0], pair[1][1])) {
-      return true;
-    }
-  }
-  return false;
-}
-
-bool SegmentsCross(AtlasPoint a0, AtlasPoint a1, AtlasPoint b0, AtlasPoint b1) {
-  const AtlasPoint a = Minus(a1, a0);
-  if (CrossSign(a, Minus(b0, a0)) * CrossSign(a, Minus(b1, a0)) > 0) {
-    return false;
-  }
-  const AtlasPoint b = Minus(b1, b0);
-  return CrossSign(b, Minus(a0, b0)) * CrossSign(b, Minus(a1, b0)) <= 0;
+  // Closed extents: entries that only touch overlap, so neighbours keep a one-pixel gap.
+  return int64_t{e.x} <= int64_t{f.x} + f.w && int64_t{f.x} <= int64_t{e.x} + e.w &&
+         int64_t{e.y} <= int64_t{f.y} + f.h && int64_t{f.y} <= int64_t{e.y} + e.h;
 }
 
 int64_t PlacementCost(const AtlasRect& candidate, int32_t width, int32_t height) {

@@ -48,11 +48,6 @@ struct AtlasRect {
   int32_t h = 0;
 };
 
-struct AtlasPoint {
-  int64_t x = 0;
-  int64_t y = 0;
-};
-
 // The smallest power of two that is at least v; 1 for every v up to 1.
 int64_t AtlasPowerOfTwo(int64_t v);
 
@@ -81,8 +76,12 @@ void SortTexturesByArea(KeyImageRecord** first, KeyImageRecord** last);
 // of that path (byte-exact) in layer order, the rectangle widened by every later one.
 std::unique_ptr<AtlasEntry> MakeAtlasEntry(const KeyImageRecord& keyImage);
 
-// Places `entry`, whose index is n (entries 0..n-1 are placed), at the cheapest free candidate
-// next to a placed entry and grows the running extents `width` x `height`.
+// Places `entry`, whose index is n (entries 0..n-1 are placed), and grows the running extents
+// `width` x `height`. The candidates are four positions per placed entry, tried from the most
+// recently placed entry down: right of it with top edges level, below it with left edges
+// level, right of it at the atlas's top edge, below it at the atlas's left edge. The free
+// candidate of lowest cost wins, the earliest tried on equal costs; the first entry goes to
+// (0, 0).
 void PlaceAtlasEntry(AtlasEntry& entry, int32_t n, int32_t& width, int32_t& height);
 
 // True when `candidate` overlaps none of the entries 0..n-1.
@@ -90,9 +89,6 @@ bool IsPlacementFree(int32_t n, const AtlasRect& candidate);
 
 // True when the closed extents of e and f share a point.
 bool RectsOverlap(const AtlasRect& e, const AtlasRect& f);
-
-// True when segment a0-a1 and segment b0-b1 cross or touch (collinear segments count).
-bool SegmentsCross(AtlasPoint a0, AtlasPoint a1, AtlasPoint b0, AtlasPoint b1);
 
 // Ten times the cost of placing `candidate` into an atlas whose extents are width x height:
 //   |r - b| + 2 (r + b) + 0.1 (x + y) + 3 (P(max(width, r)) + P(max(height, b)))

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <random>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/core/support/test_png.h"
+#include "tests/editor/support/temp_folder.h"
 
 namespace {
 
@@ -184,6 +187,185 @@ TEST_F(AtlasPackingTest, RepackingReplacesTheEntriesAndLeavesNoKeyImageListBehin
   EXPECT_EQ(atlasKeyImages[0], nullptr);
 }
 
+struct Rect {
+  int32_t left, top, right, bottom;
+  bool operator==(const Rect&) const = default;
+};
+
+void PrintTo(const Rect& r, std::ostream* os) {
+  *os << "(" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ")";
+}
+
+struct Pair {
+  int32_t x0, y0;  // half 0
+  int32_t x1, y1;  // half 1
+  uint8_t noInformation0 = 0;
+  uint8_t noInformation1 = 0;
+};
+
+enum class Pixels { Transparent, OpaqueBox, WithoutAlpha, Unreadable };
+
+struct MeasureCase {
+  const char* name;
+  int32_t width, height;
+  Pixels pixels;
+  Rect box;                    // the opaque pixels, inclusive, for OpaqueBox
+  std::vector<Pair> own;       // pairs of the key image measured
+  std::vector<Pair> previous;  // pairs of the key image before it in the layer
+  bool alone;                  // a layer of one key image: it is its own predecessor
+  Rect expected;
+};
+
+void AddPairs(KeyImageRecord& keyImage, const std::vector<Pair>& pairs) {
+  for (size_t slot = 0; slot < pairs.size(); ++slot) {
+    const Pair& pair = pairs[slot];
+    auto first = std::make_unique<ControlPoint>();
+    first->present = 1;
+    first->x = pair.x0;
+    first->y = pair.y0;
+    first->noInformation = pair.noInformation0;
+    auto second = std::make_unique<ControlPoint>();
+    second->present = 1;
+    second->x = pair.x1;
+    second->y = pair.y1;
+    second->noInformation = pair.noInformation1;
+    keyImage.points[0][slot] = std::move(first);
+    keyImage.points[1][slot] = std::move(second);
+  }
+}
+
+std::string WriteKeyImageFile(const std::filesystem::path& folder, const MeasureCase& c) {
+  const std::string path = (folder / "key.png").string();
+  TestPng png;
+  png.width = c.width;
+  png.height = c.height;
+  if (c.pixels == Pixels::Unreadable) {
+    return (folder / "missing.png").string();
+  }
+  if (c.pixels == Pixels::WithoutAlpha) {
+    png.colorType = PNG_COLOR_TYPE_RGB;
+    png.data.assign(static_cast<size_t>(c.width) * c.height * 3, 90);
+  } else {
+    png.data.assign(static_cast<size_t>(c.width) * c.height * 4, 0);
+    for (int32_t y = 0; y < c.height; ++y) {
+      for (int32_t x = 0; x < c.width; ++x) {
+        uint8_t* pixel = &png.data[(static_cast<size_t>(y) * c.width + x) * 4];
+        pixel[0] = 200;  // colour without alpha must not count
+        const bool inBox = c.pixels == Pixels::OpaqueBox && c.box.left <= x && x <= c.box.right &&
+                           c.box.top <= y && y <= c.box.bottom;
+        pixel[3] = inBox ? 255 : 0;
+      }
+    }
+  }
+  EXPECT_TRUE(WriteTestPng(path, png));
+  return path;
+}
+
+TEST_F(AtlasPackingTest, UsedRectangleCoversVisiblePixelsAndInformedPointsWithAMargin) {
+  const MeasureCase cases[] = {
+      {"nothing visible", 5, 5, Pixels::Transparent, {}, {}, {}, false, {0, 0, 2, 2}},
+      {"nothing visible, one pixel wide",
+       1,
+       5,
+       Pixels::Transparent,
+       {},
+       {},
+       {},
+       false,
+       {0, 0, 1, 2}},
+      {"nothing visible, one pixel high",
+       5,
+       1,
+       Pixels::Transparent,
+       {},
+       {},
+       {},
+       false,
+       {0, 0, 2, 1}},
+      {"fully opaque",
+       100,
+       100,
+       Pixels::OpaqueBox,
+       {0, 0, 99, 99},
+       {},
+       {},
+       false,
+       {0, 0, 100, 100}},
+      {"a span inside", 40, 40, Pixels::OpaqueBox, {10, 5, 20, 7}, {}, {}, false, {9, 4, 21, 8}},
+      {"an uninformed point",
+       40,
+       40,
+       Pixels::OpaqueBox,
+       {10, 5, 20, 7},
+       {{35, 35, 1, 1, 1}},
+       {},
+       false,
+       {9, 4, 21, 8}},
+      {"a point on the right edge",
+       40,
+       40,
+       Pixels::Transparent,
+       {},
+       {{40, 10, 1, 1}},
+       {},
+       false,
+       {39, 9, 40, 11}},
+      {"the previous key image's half 1",
+       40,
+       40,
+       Pixels::Transparent,
+       {},
+       {},
+       {{1, 1, 3, 30}},
+       false,
+       {2, 29, 4, 31}},
+      {"own half 1 and previous half 0",
+       40,
+       40,
+       Pixels::Transparent,
+       {},
+       {{1, 1, 30, 30, 1, 0}},
+       {{30, 30, 35, 35, 0, 1}},
+       false,
+       {0, 0, 2, 2}},
+      {"alone, both halves are in this image",
+       40,
+       40,
+       Pixels::Transparent,
+       {},
+       {{5, 5, 30, 30}},
+       {},
+       true,
+       {4, 4, 31, 31}},
+      {"a file without alpha", 6, 4, Pixels::WithoutAlpha, {}, {}, {}, false, {0, 0, 6, 4}},
+      {"a file that cannot be read",
+       6,
+       4,
+       Pixels::Unreadable,
+       {},
+       {{2, 2, 0, 0}},
+       {},
+       false,
+       {0, 0, 6, 4}},
+  };
+  const TempFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    const std::string path = WriteKeyImageFile(folder.path(), c);
+    KeyImageRecord& keyImage = AddKeyImage(0, path, -7, -7, -7, -7);
+    keyImage.width = c.width;
+    keyImage.height = c.height;
+    AddPairs(keyImage, c.own);
+    if (!c.alone) {
+      AddPairs(AddKeyImage(0, path, 0, 0, 0, 0), c.previous);
+    }
+    MeasureUsedRect(keyImage, *layerTable[0], 0);
+    EXPECT_EQ(Rect(keyImage.usedLeft, keyImage.usedTop, keyImage.usedRight, keyImage.usedBottom),
+              c.expected);
+  }
+}
+
 TEST(AtlasPlacementCost, CountsTenthsExactly) {
   const struct {
     AtlasRect candidate;
@@ -210,39 +392,27 @@ TEST(AtlasPowerOfTwo, RoundsUpWithOneAsTheSmallest) {
   }
 }
 
-TEST(AtlasSegmentsCross, CountsTouchingAndCollinearSegments) {
+TEST(AtlasRectsOverlap, ClosedExtentsThatShareAnyPointOverlap) {
+  const AtlasRect f{10, 10, 5, 5};  // covers [10, 15] x [10, 15]
   const struct {
     const char* name;
-    AtlasPoint a0, a1, b0, b1;
-    bool crosses;
+    AtlasRect e;
+    bool overlaps;
   } cases[] = {
-      {"crossing", {0, 5}, {10, 5}, {5, 0}, {5, 10}, true},
-      {"end on the other segment", {0, 5}, {10, 5}, {10, 0}, {10, 10}, true},
-      {"shared end point", {0, 0}, {10, 0}, {10, 0}, {10, 10}, true},
-      {"short of the other line", {0, 5}, {9, 5}, {10, 0}, {10, 10}, false},
-      {"beyond the other segment's end", {0, 11}, {20, 11}, {10, 0}, {10, 10}, false},
-      {"parallel", {0, 0}, {10, 0}, {0, 1}, {10, 1}, false},
-      {"collinear apart", {0, 0}, {1, 0}, {5, 0}, {6, 0}, true},
+      {"left neighbour touching", {0, 10, 10, 5}, true},
+      {"left neighbour one pixel apart", {0, 10, 9, 5}, false},
+      {"right neighbour touching", {15, 12, 3, 3}, true},
+      {"right neighbour one pixel apart", {16, 10, 3, 3}, false},
+      {"below, one pixel apart", {10, 16, 5, 5}, false},
+      {"corners touching", {15, 15, 4, 4}, true},
+      {"inside", {11, 11, 1, 1}, true},
+      {"around", {0, 0, 40, 40}, true},
+      {"crossing without a corner inside", {8, 12, 20, 1}, true},
+      {"diagonal, apart", {16, 16, 2, 2}, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SegmentsCross(c.a0, c.a1, c.b0, c.b1), c.crosses) << c.name;
-  }
-}
-
-TEST(AtlasRectsOverlap, MatchesTheClosedExtentTest) {
-  // Small coordinates so that touching edges, shared corners, containment and crossings all
-  // occur often.
-  std::mt19937 random(7);
-  std::uniform_int_distribution<int32_t> position(0, 12);
-  std::uniform_int_distribution<int32_t> size(1, 6);
-  for (int i = 0; i < 20000; ++i) {
-    const AtlasRect e{position(random), position(random), size(random), size(random)};
-    const AtlasRect f{position(random), position(random), size(random), size(random)};
-    const bool expected =
-        e.x <= f.x + f.w && f.x <= e.x + e.w && e.y <= f.y + f.h && f.y <= e.y + e.h;
-    ASSERT_EQ(RectsOverlap(e, f), expected)
-        << e.x << "," << e.y << " " << e.w << "x" << e.h << " / " << f.x << "," << f.y << " " << f.w
-        << "x" << f.h;
+    EXPECT_EQ(RectsOverlap(c.e, f), c.overlaps) << c.name;
+    EXPECT_EQ(RectsOverlap(f, c.e), c.overlaps) << c.name;
   }
 }
 
