@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "editor/settings.h"
@@ -20,10 +21,20 @@ void Check(bool condition) {
 }
 
 // Every run works in a private folder of its own.
+char scratchFolder[] = "/tmp/settings-fuzz-XXXXXX";
+
+void RemoveScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(scratchFolder, ignored);
+}
+
 void EnterScratchFolder() {
   static bool entered = [] {
-    char pattern[] = "/tmp/settings-fuzz-XXXXXX";
-    return mkdtemp(pattern) != nullptr && chdir(pattern) == 0;
+    if (mkdtemp(scratchFolder) == nullptr) {
+      return false;
+    }
+    std::atexit(RemoveScratchFolder);
+    return chdir(scratchFolder) == 0;
   }();
   Check(entered);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/records.h"
 #include "editor/work_data_reader.h"
@@ -21,10 +22,20 @@ void Check(bool condition) {
 
 // The seeds name their key image "key.png" beside them: every run works in a private folder
 // that holds such an image, so key images load and meshes are built over real sizes.
+char scratchFolder[] = "/tmp/workdata-fuzz-XXXXXX";
+
+void RemoveScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(scratchFolder, ignored);
+}
+
 void EnterScratchFolder() {
   static bool entered = [] {
-    char pattern[] = "/tmp/workdata-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) {
+    if (mkdtemp(scratchFolder) == nullptr) {
+      return false;
+    }
+    std::atexit(RemoveScratchFolder);
+    if (chdir(scratchFolder) != 0) {
       return false;
     }
     const int image = CreateRenderTarget(4, 3, 1);
