@@ -43,13 +43,15 @@ void ReleaseVertexBuffers();
 // Draws every enabled layer of the view's document at the view's position, from the last layer
 // to layer 0, each as two cross-faded triangle lists from the atlas. All layers show the key
 // image at the position's whole part (reduced modulo layer 0's count), blending towards the
-// next by its fraction; a negative fraction is drawn as 0. Needs the plain alpha blend mode and
-// the texture filter set by the caller. Returns 0.
+// next by its fraction; a negative fraction is drawn as 0. Draws nothing without an atlas or
+// without a key image in layer 0. Needs the plain alpha blend mode and the texture filter set
+// by the caller. Returns 0.
 int DrawPlaybackFrame(const ViewTransform& view);
 
 // Fills both lists for one layer: list 0 is current's half-0 mesh textured from its own atlas
 // rectangle, list 1 current's half-1 mesh textured from next's, both at the point positions
-// blended by t in window space. counts receive the triangle counts.
+// blended by t in window space. Each buffer holds kPlaybackVerticesPerList vertices; counts
+// receive the triangle counts. The layer's maxima must be at most 300, as the reader ensures.
 void BuildPlaybackTriangles(const ViewerKeyImage& current, PlaybackVertexBuffers& buffers,
                             std::array<int32_t, 2>& counts, const ViewerKeyImage& next,
                             const LayerRecord& layer, const PlaybackDocument& document, float t,
