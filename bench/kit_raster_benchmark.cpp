@@ -74,16 +74,23 @@ std::vector<Vertex2D> Mesh(unsigned seed, float width, float height, int columns
   return vertices;
 }
 
+// Draws layers into a render target, or with antiAliased into an 800 x 800 back buffer
+// that is 2 x 2 supersampled, as the preview's is (four times the pixels).
 void DrawLayers(benchmark::State& state, int width, int height, int textureSide,
-                float texelsPerPixel) {
+                float texelsPerPixel, bool antiAliased = false) {
   const int list0Texture = MakeTexture(textureSide, 1);
   const int list1Texture = MakeTexture(textureSide, 2);
   const std::vector<Vertex2D> list0 =
       Mesh(3, width, height, 12, 12, texelsPerPixel, textureSide, 255);
   const std::vector<Vertex2D> list1 =
       Mesh(4, width, height, 13, 11, texelsPerPixel, textureSide, 128);
-  const int target = CreateRenderTarget(width, height, 1);
-  SetDrawTarget(target);
+  if (antiAliased) {
+    SetSceneAntiAliasing(4, 2);
+    CreateBackBuffer(width, height);
+    SetDrawTarget(kBackBuffer);
+  } else {
+    SetDrawTarget(CreateRenderTarget(width, height, 1));
+  }
   SetBlendMode(kBlendPremultipliedAlpha, 255);
   SetTextureFilter(kFilterBilinear);
   for (auto _ : state) {
@@ -91,8 +98,9 @@ void DrawLayers(benchmark::State& state, int width, int height, int textureSide,
     DrawTexturedTriangles(list1.data(), static_cast<int>(list1.size() / 3), list1Texture, 1);
   }
   state.counters["triangles"] = static_cast<double>((list0.size() + list1.size()) / 3);
-  state.SetItemsProcessed(state.iterations() * 2LL * width * height);
+  state.SetItemsProcessed(state.iterations() * 2LL * width * height * (antiAliased ? 4 : 1));
   ResetKitDrawing();
+  SetSceneAntiAliasing(0, 0);
 }
 
 // The preview: a 1000 x 1000 picture in a 1024 texture fitted into 800 x 800.
@@ -100,6 +108,11 @@ void BM_PreviewLayer800(benchmark::State& state) {
   DrawLayers(state, 800, 800, 1024, 1.25f);
 }
 BENCHMARK(BM_PreviewLayer800)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PreviewLayer800AntiAliased(benchmark::State& state) {
+  DrawLayers(state, 800, 800, 1024, 1.25f, true);
+}
+BENCHMARK(BM_PreviewLayer800AntiAliased)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Frame output: a 1920 x 1080 picture in a 2048 texture at its own pixel positions.
 void BM_FrameLayer1920x1080(benchmark::State& state) {

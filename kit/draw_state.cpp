@@ -1,6 +1,7 @@
 #include "kit/draw_state.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "kit/back_buffer.h"
 #include "kit/image_table.h"
@@ -159,26 +160,23 @@ bool ResolveBackBuffer(uint8_t* rgba, int pitch) {
   for (int y = 0; y < height; ++y) {
     uint8_t* out = rgba + static_cast<size_t>(y) * pitch;
     if (image->scale == 1) {
-      const Pixel* row = image->Row(y);
-      for (int x = 0; x < width; ++x) {
-        out[4 * x + 0] = static_cast<uint8_t>(PixelRed(row[x]));
-        out[4 * x + 1] = static_cast<uint8_t>(PixelGreen(row[x]));
-        out[4 * x + 2] = static_cast<uint8_t>(PixelBlue(row[x]));
-        out[4 * x + 3] = static_cast<uint8_t>(PixelAlpha(row[x]));
-      }
+      std::memcpy(out, image->Row(y), static_cast<size_t>(width) * sizeof(Pixel));
       continue;
     }
     const Pixel* top = image->Row(2 * y);
     const Pixel* bottom = image->Row(2 * y + 1);
     for (int x = 0; x < width; ++x) {
+      // Each channel of the 2 x 2 block: (sum + 2) / 4. Red and blue, then green and
+      // alpha, are summed side by side in 16-bit halves of one word.
       const Pixel block[4] = {top[2 * x], top[2 * x + 1], bottom[2 * x], bottom[2 * x + 1]};
-      for (int channel = 0; channel < 4; ++channel) {
-        uint32_t sum = 2;
-        for (const Pixel p : block) {
-          sum += (p >> (8 * channel)) & 0xFF;
-        }
-        out[4 * x + channel] = static_cast<uint8_t>(sum / 4);
+      uint32_t redBlue = 0x00020002;
+      uint32_t greenAlpha = 0x00020002;
+      for (const Pixel p : block) {
+        redBlue += p & 0x00FF00FF;
+        greenAlpha += (p >> 8) & 0x00FF00FF;
       }
+      const Pixel average = ((redBlue >> 2) & 0x00FF00FF) | (((greenAlpha >> 2) & 0x00FF00FF) << 8);
+      std::memcpy(out + 4 * x, &average, sizeof average);
     }
   }
   return true;
