@@ -193,7 +193,8 @@ int DrawCircle(int x, int y, int radius, uint32_t color, int filled, int thickne
 // one of its triangles), the filter in force, the vertex colour's red, green and blue
 // modulating the texels and its alpha scaling them as w above. Vertex colours are taken
 // from each triangle's first vertex. transparent 1 uses the image's alpha, 0 treats it as
-// opaque. 0, or -1 (nothing drawn) for an invalid image or a null list.
+// opaque. 0, or -1 (nothing drawn) for an invalid image, a null list or a negative
+// count.
 int DrawTexturedTriangles(const Vertex2D* vertices, int triangleCount, int image, int transparent);
 // The whole image, unscaled, its top-left pixel at (x, y), clipped to the target. useAlpha
 // as transparent above. Under kBlendPremultipliedAlpha at opacity 255, drawing onto
@@ -205,14 +206,14 @@ int DrawImage(int x, int y, int image, int useAlpha);
 // Images (any thread)
 
 // A PNG file (any kind libpng reads: palette, grey, 16-bit, with or without alpha) as a
-// new texture image in RGBA8; premultiplied while SetPremultiplyOnLoad is on. flags must
-// be 0. -1 when the file is missing, not a PNG or damaged.
+// new texture image in RGBA8; premultiplied while SetPremultiplyOnLoad is on. flags:
+// there are no options; pass 0. -1 when the file is missing, not a PNG or damaged.
 int LoadImageFile(const char* path, int flags = 0);
 // Writes the image's width and height. 0, or -1 (and nothing written) for an invalid
 // handle; kBackBuffer gives the back buffer's size.
 int GetImageSize(int image, int* width, int* height);
-// Frees the image. flags must be 0. If it was the draw target, later drawing draws
-// nothing until another target is set. 0, or -1 for an invalid handle.
+// Frees the image. flags: there are no options; pass 0. If it was the draw target, later drawing
+// draws nothing until another target is set. 0, or -1 for an invalid handle.
 int DeleteImage(int image, int flags = 0);
 // An image usable as a draw target, every pixel (0, 0, 0, 0). withAlpha 0: a target whose
 // alpha is ignored when it is drawn or saved (PNG as RGB). -1 for sizes below 1 or above
