@@ -1,8 +1,10 @@
-// The AVX2 span: eight pixels per step. Texels are gathered as 32-bit words, widened to
-// 16-bit channels (each 128-bit lane then holds two pixels), and every formula of the
-// scalar path is evaluated on those channels with the same rounding, so both paths give
-// identical pixels. 16-bit lanes suffice: no intermediate value exceeds 65535. A span's
-// last pixels are drawn with masked loads and stores.
+// The AVX2 span: eight pixels per step. Texels are read (as 64-bit pairs of neighbours for
+// bilinear filtering, else gathered as 32-bit words), widened to 16-bit channels (each
+// 128-bit lane then holds two pixels), and every formula of the scalar path is evaluated
+// on those channels with the same rounding, so both paths give identical pixels. 16-bit
+// lanes suffice: no intermediate value exceeds 65535. A span's last pixels are drawn with
+// masked loads and stores. The variants are templates so that the blend mode and weight
+// cost no test per step.
 #include <immintrin.h>
 
 #include "kit/texture_span.h"
