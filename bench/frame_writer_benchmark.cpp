@@ -174,16 +174,18 @@ void BM_EncodeOneFrame(benchmark::State& state) {
 void BM_WriteFrames(benchmark::State& state) {
   const std::string folder = TheDocument().FrameFolder();
   const int encoderThreads = static_cast<int>(state.range(0));
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     WriteFrames(folder.c_str(), "f", kInBetweens, encoderThreads);
   }
-  const double frames = static_cast<double>(FrameCount()) * state.iterations();
-  state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  const double framesPerSecond =
+      static_cast<double>(FrameCount()) * static_cast<double>(state.iterations()) / elapsed.count();
+  state.counters["frames_per_second"] = framesPerSecond;
   if (encodeSeconds > 0) {
-    // frames per second / (cores / encode time)
     const double cores = std::max(1u, std::thread::hardware_concurrency());
-    state.counters["of_limit"] =
-        benchmark::Counter(frames * encodeSeconds / cores, benchmark::Counter::kIsRate);
+    state.counters["limit_fps"] = cores / encodeSeconds;
+    state.counters["of_limit"] = framesPerSecond * encodeSeconds / cores;
   }
 }
 
@@ -195,6 +197,7 @@ BENCHMARK(BM_WriteFrames)
     ->Arg(0)
     ->Arg(4)
     ->Arg(8)
+    ->Arg(10)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -123,8 +123,7 @@ void DrawFrame(const Frame& frame, FrameLists& lists) {
   }
 }
 
-// The order of the Part's frame writer: one render target, each frame drawn, saved and
-// cleared before the next.
+// The plain order: one render target, each frame drawn, saved and cleared before the next.
 void WriteOneByOne(const char* folder, const char* name, int32_t inBetweens, int target,
                    int32_t width, int32_t height, FrameLists& lists) {
   SetDrawTarget(target);
