@@ -191,6 +191,15 @@ TEST_F(FrameWriterTest, FrameZeroIsThePremultipliedKeyImageAndLaterFramesStartFr
   EXPECT_EQ(frame1[1], (Rgba{255, 255, 255, 0}));
 }
 
+TEST_F(FrameWriterTest, LayersAreDrawnFromTheLastSlotSoThatLayerZeroEndsOnTop) {
+  AddKeyImage(0, 1, 1, {255, 0, 0, 128});  // half-transparent red
+  AddKeyImage(1, 1, 1, {0, 0, 255, 255});  // opaque blue
+  const std::string folder = MakeFolder("layers");
+  WriteFrames(folder.c_str(), "f", 1, 0);
+  // Red premultiplied (128, 0, 0, 128) over blue: blue keeps 127/255 of its weight.
+  EXPECT_EQ(ReadPixels(folder + "/f0000.png"), (std::vector<Rgba>{{128, 0, 127, 255}}));
+}
+
 TEST_F(FrameWriterTest, ProgressNamesEachNextFrameInOrder) {
   std::mt19937 random(2);
   AddKeyImage(0, 4, 4, RandomPixels(4, 4, random));
