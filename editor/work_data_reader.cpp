@@ -130,10 +130,7 @@ void LoadWorkData() {
     ResumePreview();
     return;
   }
-  // A folder or a device is no file to read, even where the system would open one.
-  std::error_code error;
-  std::FILE* file =
-      std::filesystem::is_regular_file(path, error) ? std::fopen(path, "rb") : nullptr;
+  std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) {
     ResumePreview();
     return;
