@@ -276,7 +276,16 @@ void RequestRaiseKitWindow() {
   }
 }
 
+// GCC says so with __SANITIZE_ADDRESS__, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define KIT_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIT_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(KIT_ADDRESS_SANITIZER)
 // SDL's D-Bus connection for input methods under X11 keeps allocations until the process ends.
 // It is not a leak of ours, and without this every sanitizer run that opens a kit window would
 // fail on it.
