@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "kit/worker_pool.h"
 
@@ -15,7 +18,7 @@ namespace {
 struct Tap {
   int first;
   int second;
-  uint32_t weight;
+  uint16_t weight;
 };
 
 void FillTaps(std::vector<Tap>& taps, int sourceSize, int targetSize) {
@@ -26,27 +29,75 @@ void FillTaps(std::vector<Tap>& taps, int sourceSize, int targetSize) {
     const double clamped = std::clamp(position, 0.0, sourceSize - 1.0);
     const int first = static_cast<int>(clamped);
     const int second = std::min(first + 1, sourceSize - 1);
-    const auto weight = static_cast<uint32_t>((clamped - first) * 256.0 + 0.5);
+    const auto weight = static_cast<uint16_t>((clamped - first) * 256.0 + 0.5);
     taps[i] = weight == 256 ? Tap{second, second, 0} : Tap{first, second, weight};
   }
 }
 
-// (a x (256 - w) + b x w + 128) / 256 for each of the four bytes of a pixel, two bytes at a
-// time in the 16-bit halves of a word: 255 x 256 + 128 still fits in 16 bits.
-inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
-  constexpr uint32_t kEven = 0x00FF00FF;
-  constexpr uint32_t kHalf = 0x00800080;
-  const uint32_t inverse = 256 - weight;
-  const uint32_t even = (((a & kEven) * inverse + (b & kEven) * weight + kHalf) >> 8) & kEven;
-  const uint32_t odd =
-      (((a >> 8) & kEven) * inverse + ((b >> 8) & kEven) * weight + kHalf) & ~kEven;
-  return even | odd;
+// Both passes blend two values as (a x (256 - w) + b x w + 128) / 256, in 16-bit lanes where
+// SSE2 is there: 255 x 256 + 128 still fits.
+inline uint16_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
+  return static_cast<uint16_t>((a * (256 - weight) + b * weight + 128) >> 8);
 }
 
-uint32_t LoadPixel(const uint8_t* bytes) {
-  uint32_t pixel;
-  std::memcpy(&pixel, bytes, 4);
-  return pixel;
+// Blends two source rows of `count` bytes into `blended`, one 16-bit value per byte.
+void BlendRows(const uint8_t* upper, const uint8_t* lower, uint16_t weight, uint16_t* blended,
+               int count) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(128);
+  const __m128i second = _mm_set1_epi16(static_cast<int16_t>(weight));
+  const __m128i first = _mm_set1_epi16(static_cast<int16_t>(256 - weight));
+  const auto mix = [&](__m128i a, __m128i b) {
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, first), _mm_mullo_epi16(b, second));
+    return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+  };
+  for (; i + 16 <= count; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(blended + i),
+                     mix(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(blended + i + 8),
+                     mix(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)));
+  }
+#endif
+  for (; i < count; ++i) {
+    blended[i] = Mix(upper[i], lower[i], weight);
+  }
+}
+
+// Samples the blended row (four values per pixel) at every column's taps into `out`.
+void SampleRow(const uint16_t* blended, const std::vector<Tap>& columns, uint8_t* out) {
+  const int count = static_cast<int>(columns.size());
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i half = _mm_set1_epi16(128);
+  const __m128i full = _mm_set1_epi16(256);
+  // Two target pixels per step: each 64-bit half holds one pixel's four channels.
+  for (; x + 2 <= count; x += 2) {
+    const Tap& left = columns[x];
+    const Tap& right = columns[x + 1];
+    const auto pixel = [&](int index) {
+      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blended + 4 * index));
+    };
+    const __m128i a = _mm_unpacklo_epi64(pixel(left.first), pixel(right.first));
+    const __m128i b = _mm_unpacklo_epi64(pixel(left.second), pixel(right.second));
+    const __m128i second = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>(left.weight)),
+                                              _mm_set1_epi16(static_cast<int16_t>(right.weight)));
+    const __m128i first = _mm_sub_epi16(full, second);
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, first), _mm_mullo_epi16(b, second));
+    const __m128i result = _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * x), _mm_packus_epi16(result, result));
+  }
+#endif
+  for (; x < count; ++x) {
+    const Tap& column = columns[x];
+    for (int c = 0; c < 4; ++c) {
+      out[4 * x + c] = static_cast<uint8_t>(
+          Mix(blended[4 * column.first + c], blended[4 * column.second + c], column.weight));
+    }
+  }
 }
 
 }  // namespace
@@ -67,23 +118,15 @@ void StretchBilinear(const uint8_t* source, int sourceWidth, int sourceHeight, u
   RunOnWorkers(bandCount, [&](int band) {
     // The two source rows of a target row blended vertically, then sampled along x; each
     // thread its own.
-    thread_local std::vector<uint32_t> blended;
-    blended.resize(sourceWidth);
+    thread_local std::vector<uint16_t> blended;
+    blended.resize(sourcePitch);
     const int rowBegin = targetHeight * band / bandCount;
     const int rowEnd = targetHeight * (band + 1) / bandCount;
     for (int y = rowBegin; y < rowEnd; ++y) {
       const Tap& row = rows[y];
-      const uint8_t* upper = source + row.first * sourcePitch;
-      const uint8_t* lower = source + row.second * sourcePitch;
-      for (int x = 0; x < sourceWidth; ++x) {
-        blended[x] = Mix(LoadPixel(upper + 4 * x), LoadPixel(lower + 4 * x), row.weight);
-      }
-      uint8_t* out = target + static_cast<size_t>(y) * targetPitch;
-      for (int x = 0; x < targetWidth; ++x) {
-        const Tap& column = columns[x];
-        const uint32_t pixel = Mix(blended[column.first], blended[column.second], column.weight);
-        std::memcpy(out + 4 * x, &pixel, 4);
-      }
+      BlendRows(source + row.first * sourcePitch, source + row.second * sourcePitch, row.weight,
+                blended.data(), static_cast<int>(sourcePitch));
+      SampleRow(blended.data(), columns, target + static_cast<size_t>(y) * targetPitch);
     }
   });
 }
