@@ -130,7 +130,10 @@ void LoadWorkData() {
     ResumePreview();
     return;
   }
-  std::FILE* file = std::fopen(path, "rb");
+  // A folder or a device is no file to read, even where the system would open one.
+  std::error_code error;
+  std::FILE* file =
+      std::filesystem::is_regular_file(path, error) ? std::fopen(path, "rb") : nullptr;
   if (file == nullptr) {
     ResumePreview();
     return;

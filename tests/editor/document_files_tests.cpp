@@ -341,6 +341,7 @@ TEST_F(DocumentFiles, CancelsAndFilesThatCannotBeOpenedChangeNothing) {
   EXPECT_EQ(generationCancelled, 1);
   LoadWorkData();
   Load(PathOf("missing.tnwk"));
+  Load(folder_.path().string());
 
   WriteFile(PathOf("locked.tnwk"), {'x'});
   std::filesystem::permissions(PathOf("locked.tnwk"), std::filesystem::perms::owner_read);
