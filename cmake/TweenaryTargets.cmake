@@ -46,7 +46,8 @@ function(tweenary_tests dir)
     if(stem MATCHES "_gui_tests$")
       add_test(NAME ${target}
                COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${target}>)
-      set_tests_properties(${target} PROPERTIES LABELS gui)
+      # xvfb-run -a can hand one display number to two runs started at the same moment.
+      set_tests_properties(${target} PROPERTIES LABELS gui RESOURCE_LOCK xvfb)
     else()
       add_test(NAME ${target} COMMAND ${target})
     endif()
