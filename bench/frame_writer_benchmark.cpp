@@ -144,31 +144,31 @@ int FrameCount() {
   return count;
 }
 
-double encodeSeconds = 0;  // one frame on one thread; set by BM_EncodeOneFrame, which runs first
+double encodeSeconds = 0;  // mean per frame on one thread; set by BM_EncodeOneFrame, run first
 
+// Every frame of the animation as the writer renders it, encoded once on this thread; the
+// reported time is the mean encode time of one frame.
 void BM_EncodeOneFrame(benchmark::State& state) {
-  // Frame 4 of the animation, a blend of both layers, rendered by the writer itself.
   const std::string folder = TheDocument().FrameFolder();
   WriteFrames(folder.c_str(), "f", kInBetweens, 0);
-  const int frame = LoadImageFile((folder + "/f0004.png").c_str());
-  int width = 0;
-  int height = 0;
-  GetImageSize(frame, &width, &height);
-  const int target = CreateRenderTarget(width, height, 1);
-  const int previous = GetDrawTarget();
-  SetDrawTarget(target);
-  SetBlendMode(kBlendPremultipliedAlpha, 255);
-  DrawImage(0, 0, frame, 1);
-  SetDrawTarget(previous);
+  SetPremultiplyOnLoad(0);  // the files hold the values to encode as they are
   const std::string path = folder + "/encode.png";
-  const auto start = std::chrono::steady_clock::now();
+  double total = 0;
+  int frame = 0;
   for (auto _ : state) {
-    SaveImageAsPng(target, path.c_str());
+    char name[64];
+    std::snprintf(name, sizeof name, "/f%04d.png", frame);
+    const int image = LoadImageFile((folder + name).c_str());
+    const auto start = std::chrono::steady_clock::now();
+    SaveImageAsPng(image, path.c_str());
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(elapsed.count());
+    total += elapsed.count();
+    DeleteImage(image);
+    frame = (frame + 1) % FrameCount();
   }
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  encodeSeconds = elapsed.count() / static_cast<double>(state.iterations());
-  DeleteImage(target);
-  DeleteImage(frame);
+  SetPremultiplyOnLoad(1);
+  encodeSeconds = total / static_cast<double>(state.iterations());
 }
 
 void BM_WriteFrames(benchmark::State& state) {
@@ -191,7 +191,10 @@ void BM_WriteFrames(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_EncodeOneFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_EncodeOneFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(FrameCount());
 BENCHMARK(BM_WriteFrames)
     ->ArgName("encoder_threads")
     ->Arg(0)
@@ -200,6 +203,6 @@ BENCHMARK(BM_WriteFrames)
     ->Arg(10)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(1);
+    ->Iterations(2);
 
 BENCHMARK_MAIN();
