@@ -46,7 +46,7 @@ TEST_F(AtlasExportTest, OneOpaqueImageFillsTheTopLeftOfAPowerOfTwoAtlas) {
   const std::vector<uint8_t> image = Opaque(100, 100);
   AppendKeyImage(0, 100, 100, image, PathIn("key.png"));
   const int drawTarget = GetDrawTarget();
-  ExportAtlas(PathIn("walk.old.tnd").c_str());
+  EXPECT_EQ(ExportAtlas(PathIn("walk.old.tnd").c_str()), 0);
 
   const PngPixels atlas = ReadPngPixels(PathIn("walk.old.png"));
   ASSERT_EQ(atlas.width, 128);
@@ -89,7 +89,7 @@ TEST_F(AtlasExportTest, EveryFileIsStoredOncePremultipliedAtItsEntry) {
   AppendKeyImage(0, 30, 20, pixels[0], PathIn("a.png"));
   AppendKeyImage(0, 30, 20, pixels[1], PathIn("b.png"));
   AppendKeyImage(1, 30, 20, pixels[0], PathIn("a.png"));
-  ExportAtlas(PathIn("out.tnd").c_str());
+  EXPECT_EQ(ExportAtlas(PathIn("out.tnd").c_str()), 0);
 
   ASSERT_EQ(atlasEntryCount, 2);
   const PngPixels atlas = ReadPngPixels(PathIn("out.png"));
@@ -125,7 +125,7 @@ TEST_F(AtlasExportTest, AnAtlasNameThatWouldBeCutIsNotWritten) {
     deep /= std::string(120, 'd');
   }
   std::filesystem::create_directories(deep);
-  ExportAtlas((deep / "walk.tnd").c_str());
+  EXPECT_EQ(ExportAtlas((deep / "walk.tnd").c_str()), -1);
 
   int pngFiles = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path())) {
