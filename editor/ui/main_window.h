@@ -6,6 +6,9 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <string>
+#include <vector>
+
 class wxListBox;
 class wxPanel;
 class wxTextCtrl;
@@ -38,9 +41,32 @@ class MainWindow : public wxFrame {
   // preview thread.
   MainWindow();
 
+  // Runs the command with this id as a click, a list notification or a menu choice would.
+  void MainWindowCommand(int id);
+  // Takes dropped key images into the current layer.
+  void MainWindowDrop(const std::vector<std::string>& paths);
+  // The 300 ms timer's work: buttons back after manual mode, lists off during a generation.
+  void MainWindowTimer();
+  // Enables or disables the document's buttons; the lists and the fields stay as they are.
+  void EnableMainControls(bool enable);
+  // Empties the layer list and names one item per present layer.
+  void RefillLayerList();
+
  private:
   void OnPaint(wxPaintEvent& event);
   void OnClose(wxCloseEvent& event);
+  void OnContextMenu(wxContextMenuEvent& event);
+
+  void SelectKeyImage();
+  void ResetLayer();
+  void ChooseOutputFolder();
+  void AddLayerCommand();
+  void DeleteLayer();
+  void SelectLayer();
+  void SwapLayer();
+  void Generate();
+  void OpenManualMode();
+  void LoadWork();
 
   wxPanel* m_client = nullptr;  // the painted background that holds every control
   wxListBox* m_layerList = nullptr;
@@ -48,6 +74,8 @@ class MainWindow : public wxFrame {
   wxTextCtrl* m_outputFolderField = nullptr;
   wxTextCtrl* m_inBetweenCountField = nullptr;
   wxTextCtrl* m_outputNameField = nullptr;
+  wxTimer m_timer;
+  bool m_listsDisabled = false;  // the timer disabled both lists while a generation runs
 };
 
 // The main window, set as the last step of its creation.

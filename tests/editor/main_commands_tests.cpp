@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/current_selection.h"
+#include "core/records.h"
+#include "core/store.h"
+#include "editor/document_check.h"
+#include "editor/frame_writer.h"
+#include "editor/generate_output.h"
+#include "editor/generation_flags.h"
+#include "editor/layer_commands.h"
+#include "editor/settings.h"
+#include "editor/start_folder.h"
+#include "support/document_builder.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+class MainCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartWithOneEmptyLayer();
+    currentLayer = 0;
+    currentKeyImage = 0;
+    WriteKeyImagePng((folder.path() / "a.png").string(), 8, 6);
+    WriteKeyImagePng((folder.path() / "b.png").string(), 4, 4);
+  }
+
+  std::string Png(const char* name) const { return (folder.path() / name).string(); }
+
+  TempFolder folder;
+  ScriptedDialogs dialogs;
+};
+
+TEST_F(MainCommandsTest, CheckDocumentReportsTheFirstDisagreement) {
+  EXPECT_EQ(CheckDocument(), kNoKeyImages);
+
+  AppendKeyImageFromFile(*layerTable[0], Png("a.png"));
+  layerTable[0]->width = 8;
+  layerTable[0]->height = 6;
+  EXPECT_EQ(CheckDocument(), 0);
+
+  AddLayer();
+  EXPECT_EQ(CheckDocument(), kCountMismatch);
+
+  // A layer whose size matches but which holds a key image of another size fails, even when
+  // the last dropped image set the layer's size back.
+  AppendKeyImageFromFile(*layerTable[1], Png("b.png"));
+  layerTable[1]->width = 8;
+  layerTable[1]->height = 6;
+  EXPECT_EQ(CheckDocument(), kSizeMismatch);
+
+  EXPECT_EQ(ValidateDocument(), kSizeMismatch);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0], "読み込まれた画像のサイズが一致しません");
+}
+
+TEST_F(MainCommandsTest, LayerNamesFollowTheRunningNumber) {
+  layerNameCounter = 0;
+  EXPECT_EQ(NameAddedLayer(), "レイヤー1");
+  NameAddedLayer();
+  NameAddedLayer();
+  AddLayer();
+  EXPECT_EQ(RefilledLayerNames(), (std::vector<std::string>{"レイヤー3", "レイヤー4"}));
+  EXPECT_EQ(NameAddedLayer(), "レイヤー6");
+}
+
+TEST_F(MainCommandsTest, DeletingALayerClosesTheGapAndSwappingExchangesSlots) {
+  for (int i = 0; i < 3; ++i) {
+    AddLayer();
+  }
+  LayerRecord* second = layerTable[2].get();
+  LayerRecord* third = layerTable[3].get();
+  DeleteLayerSlot(1);
+  EXPECT_EQ(layerTable[1].get(), second);
+  EXPECT_EQ(layerTable[2].get(), third);
+  EXPECT_EQ(layerTable[3], nullptr);
+
+  ExchangeLayerSlots(1, 2);
+  EXPECT_EQ(layerTable[1].get(), third);
+  EXPECT_EQ(layerTable[2].get(), second);
+}
+
+TEST_F(MainCommandsTest, DropTakesPngPathsUntilTheFirstRefusal) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::size_t taken;
+    const char* message;
+  };
+  const std::string inFolder = (folder.path() / "x.png.d").string();
+  std::filesystem::create_directory(inFolder);
+  WriteKeyImagePng(inFolder + "/c", 8, 6);
+  const std::vector<Case> cases = {
+      {"all taken", {Png("a.png"), Png("b.png")}, 2, nullptr},
+      {"capitals refused",
+       {Png("a.png"), Png("A.PNG"), Png("b.png")},
+       1,
+       "png形式の画像をドラッグドロップして下さい"},
+      {".png in a folder name", {inFolder + "/c"}, 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartWithOneEmptyLayer();
+    dialogs.messages.clear();
+    EXPECT_EQ(TakeDroppedKeyImages(c.files).size(), c.taken);
+    EXPECT_EQ(layerTable[0]->keyImageCount, static_cast<int32_t>(c.taken));
+    if (c.message != nullptr) {
+      EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
+    } else {
+      EXPECT_TRUE(dialogs.messages.empty());
+    }
+  }
+  // The layer takes the size of the key image dropped last.
+  StartWithOneEmptyLayer();
+  TakeDroppedKeyImages({Png("a.png"), Png("b.png")});
+  EXPECT_EQ(layerTable[0]->width, 4);
+  EXPECT_EQ(layerTable[0]->height, 4);
+}
+
+TEST_F(MainCommandsTest, DropStopsAtAThousandKeyImages) {
+  LayerRecord& layer = *layerTable[0];
+  for (int i = 0; i < 998; ++i) {
+    layer.keyImages[i] = std::make_unique<KeyImageRecord>();
+  }
+  layer.keyImageCount = 998;
+  const std::vector<std::string> five(5, Png("a.png"));
+  EXPECT_EQ(TakeDroppedKeyImages(five).size(), 2u);
+  EXPECT_EQ(layer.keyImageCount, 1000);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"画像ファイルが多すぎます（1000個まで）"});
+}
+
+TEST(InBetweenCountTest, OnlyAPositiveNumberCounts) {
+  EXPECT_EQ(ParseInBetweenCount("3"), 3);
+  EXPECT_EQ(ParseInBetweenCount(""), 0);
+  EXPECT_EQ(ParseInBetweenCount("abc"), 0);
+  EXPECT_EQ(ParseInBetweenCount("-2"), 0);
+  EXPECT_EQ(ParseInBetweenCount("99999999999"), INT32_MAX);
+}
+
+TEST_F(MainCommandsTest, GenerateCommandChecksBeforeItOpensTheDialog) {
+  TempFolder start(TempFolder::Enter);
+  std::snprintf(startFolder, sizeof startFolder, "%s", start.path().c_str());
+  bool opened = false;
+  const auto dialog = [&opened] { opened = true; };
+
+  RunGenerateCommand("", "walk", dialog);
+  EXPECT_EQ(dialogs.messages.back(),
+            "画像が読み込まれていないか、各レイヤ事の画像数が一致していません。");
+
+  TakeDroppedKeyImages({Png("a.png")});
+  RunGenerateCommand("", "walk", dialog);
+  EXPECT_EQ(dialogs.messages.back(), "補間画像の枚数を指定して下さい(半角整数)");
+  RunGenerateCommand("2", "", dialog);
+  EXPECT_EQ(dialogs.messages.back(), "補間画像ファイル名を指定して下さい");
+  EXPECT_FALSE(opened);
+  EXPECT_FALSE(std::filesystem::exists(start.path() / "config.dat"));
+
+  RunGenerateCommand("2", "walk", dialog);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(inBetweenCount, 2);
+  EXPECT_EQ(dialogs.messages.back(), "補間画像作成完了しました");
+  EXPECT_TRUE(std::filesystem::exists(start.path() / "config.dat"));
+
+  // A cancel inside the dialog keeps the completion message back.
+  const std::size_t shown = dialogs.messages.size();
+  RunGenerateCommand("2", "walk", [] { generationCancelled = 1; });
+  EXPECT_EQ(dialogs.messages.size(), shown);
+  EXPECT_EQ(generationCancelled, 0);
+}
+
+TEST_F(MainCommandsTest, CreateOutputWritesFramesIntoTheNamedFolder) {
+  TempFolder start(TempFolder::Enter);
+  std::snprintf(startFolder, sizeof startFolder, "%s", start.path().c_str());
+  std::snprintf(outputFolder, sizeof outputFolder, "%s", folder.path().c_str());
+  std::snprintf(outputName, sizeof outputName, "walk");
+  TakeDroppedKeyImages({Png("a.png")});
+  inBetweenCount = 2;
+  autoGenerateMissingPoints = 0;
+  bool generated = false;
+  CreateOutput(kOutputFrames, [&generated] { generated = true; });
+  EXPECT_FALSE(generated);
+  EXPECT_EQ(onlyImagesWithoutPoints, 0);
+  for (const char* frame : {"walk0000.png", "walk0001.png", "walk0002.png"}) {
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "walk" / frame)) << frame;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "walk" / "walk0003.png"));
+  EXPECT_EQ(std::filesystem::current_path(), start.path());
+
+  autoGenerateMissingPoints = 1;
+  CreateOutput(kOutputFrames, [&generated] { generated = true; });
+  EXPECT_TRUE(generated);
+  EXPECT_EQ(onlyImagesWithoutPoints, 1);
+  EXPECT_EQ(generationScope, ScopeAllLayers);
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/current_selection.h"
+#include "core/records.h"
+#include "core/store.h"
+#include "editor/dialog_seam.h"
+#include "editor/generation_flags.h"
+#include "editor/settings.h"
+#include "editor/ui/dialog_layout.h"
+#include "editor/ui/generate_dialog.h"
+#include "editor/ui/main_window.h"
+#include "kit/kit.h"
+
+// GTK and fontconfig keep caches for the life of the process that LeakSanitizer reports as
+// leaks; they are not ours, so leak checking is off for this window test only.
+extern "C" const char* __asan_default_options() {
+  return "detect_leaks=0";
+}
+
+namespace {
+
+std::filesystem::path MakeFolder() {
+  auto folder = std::filesystem::temp_directory_path() /
+                ("tweenary_gui_" +
+                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+void WritePng(const std::string& path, int width, int height) {
+  const int target = CreateRenderTarget(width, height, 1);
+  SetDrawTarget(target);
+  DrawRect(0, 0, width / 2, height, MakeColorCode(200, 30, 30), 1);
+  DrawRect(width / 2, 0, width, height, MakeColorCode(30, 30, 200), 1);
+  SaveDrawTargetAsPng(0, 0, width, height, path.c_str());
+  SetDrawTarget(kBackBuffer);
+  DeleteImage(target);
+}
+
+// Runs `step` from the event loop of whatever modal dialog the next call opens.
+void WhenModal(std::function<void()> step) {
+  wxTheApp->CallAfter(std::move(step));
+}
+
+void PressButton(wxWindow* dialog, int id) {
+  wxCommandEvent click(wxEVT_BUTTON, WindowId(id));
+  click.SetEventObject(dialog->FindWindow(WindowId(id)));
+  dialog->GetEventHandler()->ProcessEvent(click);
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "main_window_gui_tests";
+    static char* argv[] = {name, nullptr};
+    wxApp::SetInstance(new wxApp());
+    ASSERT_TRUE(wxEntryStart(argc, argv));
+    wxTheApp->CallOnInit();
+  }
+
+  void SetUp() override {
+    folder = MakeFolder();
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    InstallDialogHooks(
+        {[this](std::string_view text, MessageBoxStyle) { messages.emplace_back(text); },
+         {},
+         [this](std::string_view) { return std::optional(folder.string()); }});
+    // The document is the process's; every test starts as the editor does, without layers.
+    for (int layer = 0; layer < kMaxLayers; ++layer) {
+      ReleaseLayer(layer, 0);
+    }
+    currentKeyImage = 0;
+    window = new MainWindow();
+    window->Show();
+  }
+
+  void TearDown() override {
+    if (mainWindow != nullptr) {
+      window->Close(true);
+    }
+    wxTheApp->ProcessIdle();
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+  }
+
+  template <typename Control>
+  Control* Find(int id) {
+    return dynamic_cast<Control*>(window->FindWindow(id));
+  }
+
+  std::filesystem::path folder;
+  std::filesystem::path previous;
+  std::vector<std::string> messages;
+  MainWindow* window = nullptr;
+};
+
+TEST_F(MainWindowTest, StartsWithItsControlsLayerZeroAndTheSettings) {
+  EXPECT_EQ(window->GetTitle().utf8_string(), "Tweenary Dalvex版");
+  EXPECT_EQ(window->GetSize(), wxSize(860, 540));
+  const std::vector<std::pair<int, const char*>> buttons = {
+      {kGenerateButtonId, "データ生成"},    {kResetButtonId, "リセット"},
+      {kDeleteLayerButtonId, "削除"},       {kAddLayerButtonId, "追加"},
+      {kSwapLayerButtonId, "交換"},         {kBrowseButtonId, "参照"},
+      {kManualModeButtonId, "手動モード"},  {kLoadWorkButtonId, "作業データ読込"},
+      {kSaveWorkButtonId, "作業データ保存"}};
+  for (const auto& [id, text] : buttons) {
+    auto* button = Find<wxButton>(id);
+    ASSERT_NE(button, nullptr) << id;
+    EXPECT_EQ(button->GetLabel().utf8_string(), text);
+  }
+  EXPECT_EQ(Find<wxTextCtrl>(kOutputFolderFieldId)->GetValue().utf8_string(),
+            std::string(getenv("HOME")));
+  EXPECT_EQ(Find<wxTextCtrl>(kOutputNameFieldId)->GetValue(), "MyPicture");
+  EXPECT_EQ(Find<wxTextCtrl>(kInBetweenCountFieldId)->GetValue(), "1");
+  auto* layers = Find<wxListBox>(kLayerListId);
+  ASSERT_EQ(layers->GetCount(), 1u);
+  EXPECT_EQ(layers->GetString(0).utf8_string(), "レイヤー0");
+  EXPECT_EQ(layers->GetSelection(), 0);
+  EXPECT_TRUE(Find<wxListBox>(kKeyImageListId)->IsEmpty());
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "TNtemp"));
+  EXPECT_NE(layerTable[0], nullptr);
+}
+
+TEST_F(MainWindowTest, LayerCommandsKeepTheListsInStepWithTheDocument) {
+  WritePng((folder / "a.png").string(), 16, 12);
+  window->MainWindowDrop({(folder / "a.png").string(), (folder / "a.png").string()});
+  auto* keyImages = Find<wxListBox>(kKeyImageListId);
+  EXPECT_EQ(keyImages->GetCount(), 2u);
+  EXPECT_EQ(keyImages->GetSelection(), 0);
+
+  window->MainWindowCommand(kAddLayerButtonId);
+  auto* layers = Find<wxListBox>(kLayerListId);
+  ASSERT_EQ(layers->GetCount(), 2u);
+  EXPECT_EQ(layers->GetSelection(), 0);
+
+  // Swapping the first layer moves it down; the selection follows it and its key images.
+  window->MainWindowCommand(kSwapLayerButtonId);
+  EXPECT_EQ(currentLayer, 1);
+  EXPECT_EQ(layers->GetString(1).utf8_string(), "レイヤー0");
+  EXPECT_EQ(layers->GetSelection(), 1);
+  EXPECT_EQ(keyImages->GetCount(), 2u);
+
+  window->MainWindowCommand(kDeleteLayerButtonId);
+  EXPECT_EQ(layers->GetCount(), 1u);
+  EXPECT_EQ(currentLayer, 0);
+  EXPECT_EQ(layers->GetString(0).utf8_string(), "レイヤー1");
+  EXPECT_TRUE(keyImages->IsEmpty());
+  window->MainWindowCommand(kDeleteLayerButtonId);
+  EXPECT_EQ(layers->GetCount(), 1u);
+
+  window->MainWindowCommand(kBrowseButtonId);
+  EXPECT_EQ(std::string(outputFolder), folder.string());
+  EXPECT_EQ(Find<wxTextCtrl>(kOutputFolderFieldId)->GetValue().utf8_string(), folder.string());
+}
+
+TEST_F(MainWindowTest, GenerateWritesFramesThroughTheDialog) {
+  WritePng((folder / "a.png").string(), 16, 12);
+  WritePng((folder / "b.png").string(), 16, 12);
+  window->MainWindowDrop({(folder / "a.png").string(), (folder / "b.png").string()});
+  std::snprintf(outputFolder, sizeof outputFolder, "%s", folder.c_str());
+  Find<wxTextCtrl>(kInBetweenCountFieldId)->SetValue("1");
+  Find<wxTextCtrl>(kOutputNameFieldId)->SetValue("walk");
+
+  bool sawDialog = false;
+  WhenModal([&sawDialog] {
+    wxWindow* dialog = wxWindow::FindWindowByName("IDD_TexGen");
+    ASSERT_NE(dialog, nullptr);
+    sawDialog = true;
+    // No automatic points: the frames come straight from the key images.
+    auto* autoPoints =
+        dynamic_cast<wxCheckBox*>(dialog->FindWindow(WindowId(kGenerateAutoPointsId)));
+    autoPoints->SetValue(false);
+    wxCommandEvent toggled(wxEVT_CHECKBOX, WindowId(kGenerateAutoPointsId));
+    dialog->GetEventHandler()->ProcessEvent(toggled);
+    PressButton(dialog, kGenerateCreateId);
+  });
+  window->MainWindowCommand(kGenerateButtonId);
+
+  EXPECT_TRUE(sawDialog);
+  EXPECT_EQ(autoGenerateMissingPoints, 0);
+  for (int frame = 0; frame < 4; ++frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "walk%04d.png", frame);
+    EXPECT_TRUE(std::filesystem::exists(folder / "walk" / name)) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "walk" / "walk0004.png"));
+  EXPECT_EQ(messages, std::vector<std::string>{"補間画像作成完了しました"});
+
+  // Cancel ends the dialog without the completion message.
+  WhenModal([] { PressButton(wxWindow::FindWindowByName("IDD_TexGen"), kGenerateCancelId); });
+  window->MainWindowCommand(kGenerateButtonId);
+  EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(MainWindowTest, GenerateRunsAutomaticPointsFirstWhenAsked) {
+  WritePng((folder / "a.png").string(), 64, 64);
+  window->MainWindowDrop({(folder / "a.png").string()});
+  std::snprintf(outputFolder, sizeof outputFolder, "%s", folder.c_str());
+  Find<wxTextCtrl>(kOutputNameFieldId)->SetValue("auto");
+  autoGenerateMissingPoints = 1;
+  WhenModal([] { PressButton(wxWindow::FindWindowByName("IDD_TexGen"), kGenerateCreateId); });
+  window->MainWindowCommand(kGenerateButtonId);
+
+  EXPECT_EQ(layerTable[0]->keyImages[0]->hasPoints, 1);
+  EXPECT_EQ(generationRunning, 0);
+  EXPECT_TRUE(std::filesystem::exists(folder / "auto" / "auto0001.png"));
+}
+
+TEST_F(MainWindowTest, ClosingWritesTheSettingsWithTheTypedName) {
+  Find<wxTextCtrl>(kOutputNameFieldId)->SetValue(std::string(120, 'n'));
+  window->Close();
+  EXPECT_EQ(mainWindow, nullptr);
+  ASSERT_TRUE(std::filesystem::exists(folder / "config.dat"));
+  ReadSettingsFile();
+  EXPECT_EQ(std::string(outputName), std::string(99, 'n'));
+}
+
+}  // namespace
