@@ -24,6 +24,7 @@
 #include "editor/layer_commands.h"
 #include "editor/manual_options.h"
 #include "editor/preview_pause.h"
+#include "editor/preview_thread.h"
 #include "editor/settings.h"
 #include "editor/start_folder.h"
 #include "editor/ui/dialog_layout.h"
@@ -113,6 +114,8 @@ MainWindow::MainWindow()
   Bind(
       wxEVT_TIMER, [this](wxTimerEvent&) { MainWindowTimer(); }, kMainTimerId);
   m_timer.Start(kTimerMs);
+  StartPreviewThread();
+  m_listsDisabled = false;
 
   const auto command = [this](wxCommandEvent& event) {
     MainWindowCommand(CommandId(event.GetId()));
@@ -153,6 +156,9 @@ void MainWindow::OnClose(wxCloseEvent& event) {
     WriteSettingsFile(SettingsFields::AllFive);
   }
   m_timer.Stop();
+  // The preview thread is never waited for; parked, it touches neither the document nor the
+  // kit while the process takes them down.
+  PausePreview();
   mainWindow = nullptr;
   Destroy();
 }
