@@ -31,6 +31,7 @@ class AutoPointsDialog : public TweenaryDialog {
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
 
     generationRunning = 1;
+    SetIcon(AppIcon());
     m_timer.Start(kTimerMs);
     generationDone = 0;
     generationCancelled = 0;

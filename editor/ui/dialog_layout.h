@@ -4,6 +4,7 @@
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/icon.h>
 
 // A dialog named `resourceName` of `width` x `height` dialog units, captioned "Tweenary".
 class TweenaryDialog : public wxDialog {
@@ -31,6 +32,9 @@ inline constexpr int WindowId(int command) {
 inline constexpr int CommandId(int windowId) {
   return windowId >= kWindowIdShift && windowId < 32767 ? windowId + kWindowIdShift : windowId;
 }
+
+// The program's icon (resource 104): the main window's and the generation dialog's.
+wxIcon AppIcon();
 
 // UTF-8 text as a wxString.
 wxString Utf8(const char* text);

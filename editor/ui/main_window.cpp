@@ -71,6 +71,7 @@ MainWindow::MainWindow()
     : wxFrame(nullptr, wxID_ANY, wxString("Tweenary ") + Utf8("Dalvex版"), wxDefaultPosition,
               wxSize(860, 540)),
       m_timer(this, kMainTimerId) {
+  SetIcon(AppIcon());
   SetDropTarget(new KeyImageDropTarget(this));
   ReadSettingsFile();
 

@@ -2,6 +2,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/evtloop.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -19,10 +20,13 @@
 #include "core/store.h"
 #include "editor/dialog_seam.h"
 #include "editor/generation_flags.h"
+#include "editor/progress.h"
 #include "editor/settings.h"
 #include "editor/ui/dialog_layout.h"
 #include "editor/ui/generate_dialog.h"
 #include "editor/ui/main_window.h"
+#include "editor/ui/progress_dialog.h"
+#include "editor/ui/wx_dialogs.h"
 #include "kit/kit.h"
 
 // GTK and fontconfig keep caches for the life of the process that LeakSanitizer reports as
@@ -60,6 +64,15 @@ void PressButton(wxWindow* dialog, int id) {
   wxCommandEvent click(wxEVT_BUTTON, WindowId(id));
   click.SetEventObject(dialog->FindWindow(WindowId(id)));
   dialog->GetEventHandler()->ProcessEvent(click);
+}
+
+// Lets the event loop run (timers included) for `ms` milliseconds.
+void RunLoopFor(int ms) {
+  wxEventLoop loop;
+  wxTimer stop;
+  stop.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+  stop.StartOnce(ms);
+  loop.Run();
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -229,6 +242,32 @@ TEST_F(MainWindowTest, ClosingWritesTheSettingsWithTheTypedName) {
   ASSERT_TRUE(std::filesystem::exists(folder / "config.dat"));
   ReadSettingsFile();
   EXPECT_EQ(std::string(outputName), std::string(99, 'n'));
+}
+
+TEST_F(MainWindowTest, ProgressDialogShowsTheWorkAndClosesHalfASecondAfterItsEnd) {
+  InstallWindowDialogs();
+  StartProgressDialog();
+  SetProgressPercent(0);
+  SetProgressLabel("作業用データを保存しています");
+  std::string label;
+  int percent = -1;
+  ASSERT_TRUE(ProgressDialogShown(&label, &percent));
+  EXPECT_EQ(label, "作業用データを保存しています");
+  EXPECT_EQ(percent, 0);
+
+  // Escape and the close box leave it open.
+  wxWindow* dialog = wxWindow::FindWindowByName("IDD_LOADSAVING");
+  ASSERT_NE(dialog, nullptr);
+  dialog->Close();
+  EXPECT_TRUE(ProgressDialogShown(&label, &percent));
+
+  SetProgressPercent(100);
+  RunLoopFor(200);
+  ASSERT_TRUE(ProgressDialogShown(&label, &percent));
+  EXPECT_EQ(percent, 100);
+  RunLoopFor(600);
+  EXPECT_FALSE(ProgressDialogShown(&label, &percent));
+  EXPECT_EQ(progressPercent, 0);
 }
 
 }  // namespace
