@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,9 +17,21 @@ namespace {
 
 constexpr const char* kTitle = "kit window test";
 
+// The display this test runs on, as xvfb-run gave it. Under load a restart of SDL's video
+// has been seen to leave the process without DISPLAY, so every start and every xdotool call
+// names it again.
+const std::string& TestDisplay() {
+  static const std::string display = [] {
+    const char* value = getenv("DISPLAY");
+    return std::string(value != nullptr ? value : "");
+  }();
+  return display;
+}
+
 std::string RunCommand(const std::string& command) {
   std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
+  const std::string withDisplay = "DISPLAY='" + TestDisplay() + "' " + command;
+  FILE* pipe = popen(withDisplay.c_str(), "r");
   if (pipe == nullptr) {
     return output;
   }
@@ -55,6 +68,7 @@ struct Rgb {
 class KitWindowGuiTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    setenv("DISPLAY", TestDisplay().c_str(), 1);
     SetScreenMode(160, 120, 32, 60);
     ChangeWindowMode(1);
     SetWindowResizable(1, 1);
