@@ -1,0 +1,356 @@
+#include "editor/ui/picture_window.h"
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/display.h>
+#include <wx/graphics.h>
+#include <wx/image.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "core/current_selection.h"
+#include "core/records.h"
+#include "core/rgba_rows.h"
+#include "editor/control_point_edits.h"
+#include "editor/layer_commands.h"
+#include "editor/manual_options.h"
+#include "editor/picture_input.h"
+#include "editor/picture_view.h"
+#include "editor/ui/dialog_layout.h"
+
+wxWindow* leftPictureWindow = nullptr;
+
+namespace {
+
+constexpr int kTickMilliseconds = 60;
+constexpr unsigned char kTraceAlpha = 64;
+
+class PictureWindow;
+
+// What both windows draw with, made when the left window is created and released by the
+// first window that closes.
+struct PictureResources {
+  int32_t width = 0;  // the layer's size when the windows were created
+  int32_t height = 0;
+  wxBitmap panelBitmap;  // the picture at the fit zoom; every paint composes here
+  std::array<std::optional<wxBitmap>, 2> pictures;  // per side, as decoded
+  std::array<std::optional<wxBitmap>, 2> traces;    // per side, at a quarter opacity
+};
+
+std::unique_ptr<PictureResources> resources;
+std::array<PictureWindow*, 2> openWindows{};
+
+// The primary screen's width, read once per run.
+int32_t ScreenWidth() {
+  static const int32_t width = wxDisplay(0u).GetGeometry().GetWidth();
+  return width;
+}
+
+// The decoded pixels of a PNG file as they are (not premultiplied); nothing when the file
+// cannot be decoded. Files without alpha are opaque.
+std::optional<wxImage> DecodePicture(const char* path) {
+  BitmapPtr bitmap = LoadPngAsBitmap(path);
+  if (!bitmap) {
+    return std::nullopt;
+  }
+  const RgbaRows rows = ReadRgbaRows(bitmap.get());
+  if (rows.width == 0 || rows.height == 0) {
+    return std::nullopt;
+  }
+  wxImage image(rows.width, rows.height, false);
+  image.SetAlpha();
+  unsigned char* rgb = image.GetData();
+  unsigned char* alpha = image.GetAlpha();
+  const size_t count = static_cast<size_t>(rows.width) * rows.height;
+  for (size_t i = 0; i < count; ++i) {
+    rgb[3 * i] = rows.samples[4 * i];
+    rgb[3 * i + 1] = rows.samples[4 * i + 1];
+    rgb[3 * i + 2] = rows.samples[4 * i + 2];
+    alpha[i] = rows.samples[4 * i + 3];
+  }
+  return image;
+}
+
+std::optional<wxBitmap> PictureBitmap(const std::optional<wxImage>& image) {
+  if (!image) {
+    return std::nullopt;
+  }
+  return wxBitmap(*image, 32);
+}
+
+// The same picture with its alpha scaled for a constant-opacity blend.
+std::optional<wxBitmap> TraceBitmap(std::optional<wxImage> image) {
+  if (!image) {
+    return std::nullopt;
+  }
+  unsigned char* alpha = image->GetAlpha();
+  const size_t count = static_cast<size_t>(image->GetWidth()) * image->GetHeight();
+  for (size_t i = 0; i < count; ++i) {
+    alpha[i] = static_cast<unsigned char>((alpha[i] * kTraceAlpha + 127) / 255);
+  }
+  return wxBitmap(*image, 32);
+}
+
+const char* KeyImagePath(int32_t layer, int32_t slot) {
+  if (layer < 0 || layer >= kMaxLayers || !layerTable[layer] || slot < 0 || slot >= kMaxKeyImages ||
+      !layerTable[layer]->keyImages[slot]) {
+    return nullptr;
+  }
+  return layerTable[layer]->keyImages[slot]->path.data();
+}
+
+std::optional<wxImage> DecodeKeyImage(int32_t layer, int32_t slot) {
+  const char* path = KeyImagePath(layer, slot);
+  return path != nullptr ? DecodePicture(path) : std::nullopt;
+}
+
+// Sets up the view and decodes both sides' pictures for the current selection.
+void MakeResources() {
+  const LayerRecord* layer = CurrentLayerRecord();
+  resources = std::make_unique<PictureResources>();
+  if (layer == nullptr) {
+    return;
+  }
+  resources->width = layer->width;
+  resources->height = layer->height;
+  ResetPictureView(ScreenWidth(), layer->width, layer->height);
+  resources->panelBitmap.Create(std::max(1, static_cast<int>(baseZoom * layer->width)),
+                                std::max(1, static_cast<int>(baseZoom * layer->height)), 24);
+  const int32_t count = std::max(1, layer->keyImageCount);
+  const std::array<int32_t, 2> slots{currentKeyImage, (currentKeyImage + 1) % count};
+  std::array<std::optional<wxImage>, 2> pictures;
+  for (int side = 0; side < 2; ++side) {
+    pictures[side] = DecodeKeyImage(currentLayer, slots[side]);
+    resources->pictures[side] = PictureBitmap(pictures[side]);
+  }
+  if (traceLayerIndex < 0) {
+    return;
+  }
+  for (int side = 0; side < 2; ++side) {
+    resources->traces[side] =
+        TraceBitmap(traceLayerIndex == currentLayer ? pictures[side]
+                                                    : DecodeKeyImage(traceLayerIndex, slots[side]));
+  }
+}
+
+// Draws the drifting checkerboard over (0, 0) to (width, height): 70-pixel squares, grey at
+// the top left and bottom right of every 140-pixel cell.
+void DrawEditorCheckerboard(wxDC& dc, int32_t width, int32_t height) {
+  const PixelPoint origin = AdvanceCheckerDrift();
+  const wxBrush grey(wxColour(128, 128, 128));
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  for (int32_t y = origin.y; y <= height; y += kCheckerCell) {
+    for (int32_t x = origin.x; x <= width; x += kCheckerCell) {
+      dc.SetBrush(grey);
+      dc.DrawRectangle(x - 1, y - 1, 70, 70);
+      dc.DrawRectangle(x + 69, y + 69, 70, 70);
+      dc.SetBrush(*wxWHITE_BRUSH);
+      dc.DrawRectangle(x + 69, y - 1, 70, 70);
+      dc.DrawRectangle(x - 1, y + 69, 70, 70);
+    }
+  }
+}
+
+PictureKeys ReadKeys() {
+  PictureKeys keys;
+  keys.space = wxGetKeyState(WXK_SPACE);
+  keys.ctrl = wxGetKeyState(WXK_CONTROL) || wxGetKeyState(WXK_RAW_CONTROL);
+  keys.leftShift = wxGetKeyState(WXK_SHIFT);  // X11 reads the left Shift key for this code
+  keys.left = wxGetKeyState(WXK_LEFT);
+  keys.right = wxGetKeyState(WXK_RIGHT);
+  keys.up = wxGetKeyState(WXK_UP);
+  keys.down = wxGetKeyState(WXK_DOWN);
+  keys.z = wxGetKeyState(static_cast<wxKeyCode>('Z'));
+  keys.c = wxGetKeyState(static_cast<wxKeyCode>('C'));
+  return keys;
+}
+
+class PictureWindow : public TweenaryDialog {
+ public:
+  PictureWindow(wxWindow* panel, int side)
+      : TweenaryDialog(panel, "IDD_MANUPIC", 10, 10), m_side(side), m_timer(this) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    const wxSize client = resources->panelBitmap.GetSize();
+    SetPosition(wxPoint(side == 0 ? 0 : 1000, 200));
+    SetClientSize(client);
+    Bind(wxEVT_TIMER, &PictureWindow::OnTick, this);
+    Bind(wxEVT_PAINT, &PictureWindow::OnPaint, this);
+    Bind(wxEVT_LEFT_DOWN, &PictureWindow::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &PictureWindow::OnLeftUp, this);
+    Bind(wxEVT_RIGHT_DOWN, &PictureWindow::OnRightDown, this);
+    Bind(wxEVT_RIGHT_UP, [](wxMouseEvent&) { PictureRightRelease(); });
+    Bind(wxEVT_MOTION, &PictureWindow::OnMotion, this);
+    Bind(wxEVT_MOUSEWHEEL, &PictureWindow::OnWheel, this);
+    m_timer.Start(kTickMilliseconds);
+  }
+
+  // Stops, counts itself closed, releases the shared drawing resources if it is the first to
+  // close, and goes.
+  void CloseNow() {
+    m_timer.Stop();
+    closedPictureWindows = static_cast<uint8_t>(closedPictureWindows + 1);
+    resources.reset();
+    openWindows[m_side] = nullptr;
+    if (leftPictureWindow == this) {
+      leftPictureWindow = nullptr;
+    }
+    Destroy();
+  }
+
+ private:
+  void OnTick(wxTimerEvent&) {
+    if (closePictureWindows != 0) {
+      CloseNow();
+      return;
+    }
+    PictureKeyTick(m_side, ReadKeys());
+    Refresh(false);
+  }
+
+  void OnPaint(wxPaintEvent&) {
+    wxPaintDC window(this);
+    if (closePictureWindows != 0 || !resources) {
+      return;
+    }
+    Compose();
+    window.DrawBitmap(resources->panelBitmap, 0, 0);
+  }
+
+  // Draws this side's picture, trace, pen circle, mesh and points on the panel bitmap.
+  void Compose() {
+    wxMemoryDC dc(resources->panelBitmap);
+    const int32_t width = static_cast<int32_t>(editorZoom * resources->width);
+    const int32_t height = static_cast<int32_t>(editorZoom * resources->height);
+    DrawEditorCheckerboard(dc, width, height);
+    DrawPictures(dc, width, height);
+
+    if (editTool != ToolCursor && IsActive()) {
+      const int32_t r = static_cast<int32_t>(brushRadius * editorZoom);
+      dc.SetPen(*wxRED_PEN);
+      dc.SetBrush(*wxTRANSPARENT_BRUSH);
+      dc.DrawEllipse(brushCursor.x - r, brushCursor.y - r, 2 * r, 2 * r);
+      UpdateInBrushFlags(m_side);
+    }
+    const int32_t grey = AdvanceMeshGrey();
+    const wxPen meshPen(wxColour(grey, grey, grey));
+    const KeyImageRecord* keyImage = CurrentKeyImageRecord();
+    if (keyImage == nullptr) {
+      return;
+    }
+    for (int slot = 0; slot < kMaxPoints; ++slot) {
+      if (const MeshTriangle* triangle = keyImage->triangles[m_side][slot].get();
+          triangle != nullptr && meshHidden == 0) {
+        DrawTriangle(dc, meshPen, *triangle);
+      }
+      if (const ControlPoint* point = keyImage->points[m_side][slot].get()) {
+        DrawPoint(dc, slot, *point);
+      }
+    }
+  }
+
+  void DrawPictures(wxMemoryDC& dc, int32_t width, int32_t height) {
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+    if (!gc) {
+      return;
+    }
+    gc->SetInterpolationQuality(wxINTERPOLATION_NONE);
+    for (const auto* bitmap : {&resources->pictures[m_side], &resources->traces[m_side]}) {
+      if (*bitmap) {
+        gc->DrawBitmap(**bitmap, viewOffset.x, viewOffset.y, width, height);
+      }
+    }
+  }
+
+  static void DrawTriangle(wxDC& dc, const wxPen& pen, const MeshTriangle& triangle) {
+    const PixelPoint a = ImageToPanel(triangle.x0, triangle.y0, viewOffset);
+    const PixelPoint b = ImageToPanel(triangle.x1, triangle.y1, viewOffset);
+    const PixelPoint c = ImageToPanel(triangle.x2, triangle.y2, viewOffset);
+    dc.SetPen(pen);
+    dc.DrawLine(a.x, a.y, b.x, b.y);
+    dc.DrawLine(b.x, b.y, c.x, c.y);
+    dc.DrawLine(c.x, c.y, a.x, a.y);
+  }
+
+  static void DrawPoint(wxDC& dc, int slot, const ControlPoint& point) {
+    const PixelPoint p = ImageToPanel(point.x, point.y, viewOffset);
+    if (IsRinged(slot)) {
+      dc.SetPen(*wxRED_PEN);
+      dc.SetBrush(wxBrush(wxColour(0, 255, 0)));
+      dc.DrawEllipse(p.x - 7, p.y - 7, 14, 14);
+    }
+    const MarkerColour fill = MarkerFill(point);
+    dc.SetPen(*wxBLACK_PEN);
+    dc.SetBrush(wxBrush(wxColour(fill.red, fill.green, fill.blue)));
+    dc.DrawRectangle(p.x - 3, p.y - 3, 6, 6);
+  }
+
+  // The picture window under the pointer and the pointer in its client pixels: while a
+  // button is held the pressing window keeps the mouse, but a drag or release over the other
+  // window belongs to that one.
+  std::pair<int, PixelPoint> UnderPointer(const wxMouseEvent& event) const {
+    const wxPoint screen = ClientToScreen(event.GetPosition());
+    for (int side = 0; side < 2; ++side) {
+      PictureWindow* window = openWindows[side];
+      if (window != nullptr && window != this) {
+        const wxPoint client = window->ScreenToClient(screen);
+        if (wxRect(window->GetClientSize()).Contains(client)) {
+          return {side, {client.x, client.y}};
+        }
+      }
+    }
+    return {m_side, {event.GetX(), event.GetY()}};
+  }
+
+  void OnLeftDown(wxMouseEvent& event) {
+    PictureLeftPress(m_side, {event.GetX(), event.GetY()});
+    event.Skip();
+  }
+  void OnLeftUp(wxMouseEvent& event) {
+    const auto [side, pointer] = UnderPointer(event);
+    PictureLeftRelease(side, pointer);
+  }
+  void OnRightDown(wxMouseEvent& event) { PictureRightPress(m_side, {event.GetX(), event.GetY()}); }
+  void OnMotion(wxMouseEvent& event) {
+    const auto [side, pointer] = UnderPointer(event);
+    PictureMouseMove(side, pointer);
+  }
+  void OnWheel(wxMouseEvent& event) {
+    PictureWheel({event.GetX(), event.GetY()}, event.GetWheelRotation());
+  }
+
+  int m_side;
+  wxTimer m_timer;
+};
+
+}  // namespace
+
+void CreatePictureWindow(wxWindow* panel) {
+  closePictureWindows = 0;
+  const int side = std::clamp(pictureWindowsCreated, 0, 1);
+  if (side == 0) {
+    MakeResources();
+  }
+  if (!resources) {
+    return;
+  }
+  auto* window = new PictureWindow(panel, side);  // wx owns and destroys its windows
+  openWindows[side] = window;
+  if (side == 0) {
+    leftPictureWindow = window;
+  }
+  pictureWindowsCreated += 1;
+  window->Show();
+}
+
+void ClosePictureWindowsNow() {
+  for (PictureWindow* window : openWindows) {
+    if (window != nullptr) {
+      window->CloseNow();
+    }
+  }
+}

@@ -1,0 +1,336 @@
+#include "editor/ui/manual_panel.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/radiobut.h>
+#include <wx/slider.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/current_selection.h"
+#include "core/records.h"
+#include "core/store.h"
+#include "editor/manual_options.h"
+#include "editor/picture_view.h"
+#include "editor/ui/edit_dialogs.h"
+#include "kit/kit.h"
+
+// GTK and fontconfig keep caches for the life of the process that LeakSanitizer reports as
+// leaks; they are not ours, so leak checking is off for this window test only.
+extern "C" const char* __asan_default_options() {
+  return "detect_leaks=0";
+}
+
+namespace {
+
+void WritePng(const std::string& path, int width, int height) {
+  const int target = CreateRenderTarget(width, height, 1);
+  SetDrawTarget(target);
+  DrawRect(0, 0, width / 2, height, MakeColorCode(200, 30, 30), 1);
+  DrawRect(width / 2, 0, width, height, MakeColorCode(30, 30, 200), 1);
+  SaveDrawTargetAsPng(0, 0, width, height, path.c_str());
+  SetDrawTarget(kBackBuffer);
+  DeleteImage(target);
+}
+
+// Lets the event loop run (timers, paints) until `done` holds or two seconds have passed.
+bool RunUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) {
+      return false;
+    }
+    wxTheApp->Yield(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+std::vector<wxWindow*> PictureWindows() {
+  std::vector<wxWindow*> windows;
+  for (wxWindow* window : wxTopLevelWindows) {
+    if (window->GetName() == "IDD_MANUPIC" && !window->IsBeingDeleted()) {
+      windows.push_back(window);
+    }
+  }
+  return windows;
+}
+
+wxWindow* Panel() {
+  wxWindow* panel = wxWindow::FindWindowByName("IDD_MANUBOTTON");
+  return panel != nullptr && !panel->IsBeingDeleted() ? panel : nullptr;
+}
+
+template <typename Control>
+Control* Find(int id) {
+  return dynamic_cast<Control*>(wxWindow::FindWindowByName(std::to_string(id), Panel()));
+}
+
+// Sets a check box or radio button as a click would and sends its command.
+template <typename Control>
+void Click(int id, bool value) {
+  Control* control = Find<Control>(id);
+  control->SetValue(value);
+  wxCommandEvent event(std::is_same_v<Control, wxCheckBox> ? wxEVT_CHECKBOX : wxEVT_RADIOBUTTON,
+                       control->GetId());
+  event.SetEventObject(control);
+  control->GetEventHandler()->ProcessEvent(event);
+}
+
+void Press(wxWindow* dialog, int id) {
+  wxWindow* button = wxWindow::FindWindowByName(std::to_string(id), dialog);
+  wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+  event.SetEventObject(button);
+  button->GetEventHandler()->ProcessEvent(event);
+}
+
+void MoveSlider(int id, int value) {
+  wxSlider* slider = Find<wxSlider>(id);
+  slider->SetValue(value);
+  wxCommandEvent event(wxEVT_SLIDER, slider->GetId());
+  event.SetInt(value);
+  event.SetEventObject(slider);
+  slider->GetEventHandler()->ProcessEvent(event);
+}
+
+void SendMouse(wxWindow* window, wxEventType type, wxPoint at) {
+  wxMouseEvent event(type);
+  event.SetPosition(at);
+  event.SetEventObject(window);
+  window->GetEventHandler()->ProcessEvent(event);
+}
+
+// Stands in for the main window and remembers whether its Close is enabled.
+class OwnerFrame : public wxFrame {
+ public:
+  OwnerFrame() : wxFrame(nullptr, wxID_ANY, "main") {}
+  bool EnableCloseButton(bool enable) override {
+    closeEnabled = enable;
+    return wxFrame::EnableCloseButton(enable);
+  }
+  bool closeEnabled = true;
+};
+
+// A main window and a layer of three 320 x 240 key images; the manual panel opens over it.
+class ManualPanelTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "manual_panel_gui_tests";
+    static char* argv[] = {name, nullptr};
+    wxApp::SetInstance(new wxApp());
+    ASSERT_TRUE(wxEntryStart(argc, argv));
+    wxTheApp->CallOnInit();
+  }
+
+  void SetUp() override {
+    folder =
+        std::filesystem::temp_directory_path() / ("tweenary_manual_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < kMaxLayers; ++i) {
+      ReleaseLayer(i, 0);
+    }
+    AddLayer();
+    LayerRecord& layer = *layerTable[0];
+    for (int i = 0; i < 3; ++i) {
+      const std::string path = (folder / ("k" + std::to_string(i) + ".png")).string();
+      WritePng(path, 320, 240);
+      layer.keyImages[i] = std::make_unique<KeyImageRecord>();
+      std::strncpy(layer.keyImages[i]->path.data(), path.c_str(), kPathBytes - 1);
+      layer.keyImages[i]->width = 320;
+      layer.keyImages[i]->height = 240;
+    }
+    layer.keyImageCount = 3;
+    layer.width = 320;
+    layer.height = 240;
+    currentLayer = 0;
+    currentKeyImage = 1;
+    owner = new OwnerFrame();
+    owner->EnableCloseButton(false);
+    owner->Show();
+    OpenManualPanel(owner);
+    ASSERT_TRUE(RunUntil([] { return PictureWindows().size() == 2; }));
+  }
+
+  void TearDown() override {
+    if (Panel() != nullptr) {
+      Panel()->Close();
+      RunUntil([] { return Panel() == nullptr; });
+    }
+    owner->Destroy();
+    wxTheApp->ProcessIdle();
+    std::filesystem::remove_all(folder);
+  }
+
+  KeyImageRecord& Current() { return *layerTable[0]->keyImages[currentKeyImage]; }
+
+  std::filesystem::path folder;
+  OwnerFrame* owner = nullptr;
+};
+
+TEST_F(ManualPanelTest, OpeningShowsThePairWithTheCursorAndFitsThePictures) {
+  EXPECT_EQ(previewMode, PreviewPair);
+  EXPECT_EQ(manualEditorOpen, 1);
+  EXPECT_EQ(selectedPoint, -1);
+  EXPECT_EQ(editTool, ToolCursor);
+  EXPECT_TRUE(Find<wxRadioButton>(40005)->GetValue());
+  EXPECT_TRUE(Find<wxRadioButton>(40025)->GetValue());
+  EXPECT_TRUE(Find<wxCheckBox>(1013)->GetValue());
+  EXPECT_TRUE(Find<wxCheckBox>(1014)->GetValue());
+  EXPECT_FALSE(Find<wxCheckBox>(40018)->IsEnabled());
+  EXPECT_EQ(Find<wxSlider>(40008)->GetValue(), 70);
+  EXPECT_EQ(Find<wxSlider>(40008)->GetMax(), 500);
+  EXPECT_EQ(Find<wxSlider>(40009)->GetValue(), 100);
+  EXPECT_EQ(Find<wxSlider>(40009)->GetMin(), 0);
+  EXPECT_EQ(Find<wxButton>(40026)->GetLabel().utf8_string(), "制御点のリセット");
+
+  // 1920 / 3 over the longer side 320: zoom 2, pictures 640 x 480.
+  EXPECT_DOUBLE_EQ(baseZoom, 2.0);
+  const auto windows = PictureWindows();
+  ASSERT_EQ(windows.size(), 2u);
+  for (wxWindow* window : windows) {
+    EXPECT_EQ(window->GetClientSize(), wxSize(640, 480));
+  }
+}
+
+TEST_F(ManualPanelTest, DisplayCheckBoxesChooseThePreviewMode) {
+  struct Case {
+    bool animation;
+    bool allLayers;
+    int32_t mode;
+  };
+  for (const Case c :
+       {Case{false, true, PreviewPairAllLayers}, Case{true, false, PreviewLayerAnimation},
+        Case{true, true, PreviewAllLayersAnimation}, Case{false, false, PreviewPair}}) {
+    Click<wxCheckBox>(40020, c.animation);
+    Click<wxCheckBox>(40016, c.allLayers);
+    EXPECT_EQ(previewMode, c.mode);
+  }
+  Click<wxCheckBox>(40021, true);
+  EXPECT_EQ(showMeshOverlay, 1);
+  Click<wxRadioButton>(40023, true);
+  EXPECT_EQ(meshOverlaySide, 2);
+  Click<wxRadioButton>(40022, true);
+  EXPECT_EQ(meshOverlaySide, 1);
+  Click<wxCheckBox>(1013, false);
+  EXPECT_EQ(newPointNoInfo[0], 1);
+  EXPECT_EQ(newPointNoInfo[1], 0);
+}
+
+TEST_F(ManualPanelTest, ToolsCarryThePenValuesAcrossTheAmountRanges) {
+  Click<wxRadioButton>(40007, true);
+  EXPECT_EQ(editTool, ToolConcentratePen);
+  EXPECT_EQ(Find<wxSlider>(40009)->GetMin(), -100);
+  MoveSlider(40009, 40);
+  MoveSlider(40009, -40);
+  MoveSlider(40008, 120);
+  EXPECT_EQ(brushAmount, -40);
+  EXPECT_EQ(brushRadius, 120);
+
+  Click<wxRadioButton>(40005, true);
+  EXPECT_EQ(editTool, ToolCursor);
+  EXPECT_EQ(Find<wxSlider>(40009)->GetMin(), -100);
+  EXPECT_EQ(brushAmount, -40);
+
+  Click<wxRadioButton>(40006, true);
+  EXPECT_EQ(editTool, ToolMovePen);
+  EXPECT_EQ(brushAmount, 40);
+  EXPECT_EQ(Find<wxSlider>(40009)->GetMin(), 0);
+  EXPECT_EQ(Find<wxSlider>(40009)->GetValue(), 40);
+  EXPECT_EQ(Find<wxSlider>(40008)->GetValue(), 120);
+}
+
+TEST_F(ManualPanelTest, HoldMoveIsOfferedOnlyWhileMovingIsOff) {
+  Click<wxCheckBox>(40014, true);
+  EXPECT_EQ(noMove, 1);
+  EXPECT_TRUE(Find<wxCheckBox>(40018)->IsEnabled());
+  Click<wxCheckBox>(40018, true);
+  Click<wxCheckBox>(40014, false);
+  EXPECT_FALSE(Find<wxCheckBox>(40018)->IsEnabled());
+  EXPECT_TRUE(Find<wxCheckBox>(40018)->GetValue());
+  EXPECT_EQ(moveWhileHolding, 1);
+}
+
+TEST_F(ManualPanelTest, ClicksInThePictureWindowsEditThePairs) {
+  wxWindow* left = wxWindow::FindWindowByName("IDD_MANUPIC");
+  ASSERT_NE(left, nullptr);
+  const wxPoint at(200, 100);  // image (100, 50) at zoom 2
+  SendMouse(left, wxEVT_LEFT_DOWN, at);
+  SendMouse(left, wxEVT_LEFT_UP, at);
+  ASSERT_TRUE(Current().points[0][299]);
+  EXPECT_EQ(Current().points[1][299]->x, 100);
+  EXPECT_EQ(Current().points[1][299]->y, 50);
+  EXPECT_EQ(selectedPoint, 299);
+  // Let both windows paint the new pair at least once.
+  const int32_t phase = meshGreyPhase;
+  ASSERT_TRUE(RunUntil([phase] { return meshGreyPhase != phase; }));
+
+  SendMouse(left, wxEVT_RIGHT_DOWN, at + wxPoint(4, 0));
+  SendMouse(left, wxEVT_RIGHT_UP, at);
+  EXPECT_FALSE(Current().points[0][299]);
+  EXPECT_EQ(selectedPoint, -1);
+}
+
+TEST_F(ManualPanelTest, EditDialogsChangeThePointsOrNothing) {
+  for (int half = 0; half < 2; ++half) {
+    Current().points[half][0] =
+        std::make_unique<ControlPoint>(ControlPoint{.present = 1, .x = 10 + half, .y = 20});
+  }
+  wxTheApp->CallAfter([] { Press(wxWindow::FindWindowByName("IDD_CTLINV"), kEditCancelId); });
+  Press(Panel(), 40000);
+  EXPECT_EQ(Current().points[0][0]->x, 10);
+
+  wxTheApp->CallAfter(
+      [] { Press(wxWindow::FindWindowByName("IDD_CTLINV"), kFlipLeftHorizontalId); });
+  Press(Panel(), 40000);
+  EXPECT_EQ(Current().points[0][0]->x, 310);
+  EXPECT_EQ(Current().points[1][0]->x, 11);
+
+  wxTheApp->CallAfter([] { Press(wxWindow::FindWindowByName("IDD_CTLINFINV"), kInvertRightId); });
+  Press(Panel(), 40001);
+  EXPECT_EQ(Current().points[1][0]->noInformation, 1);
+
+  Press(Panel(), 40029);
+  EXPECT_EQ(Current().points[0][0]->x, 11);
+
+  wxTheApp->CallAfter([] { Press(wxWindow::FindWindowByName("IDD_CTLINP"), kImportNextId); });
+  Press(Panel(), 1017);
+  EXPECT_FALSE(Current().points[0][0]);
+  EXPECT_EQ(Current().hasPoints, 0);
+}
+
+TEST_F(ManualPanelTest, ChangingTheSelectionReopensThePictureWindows) {
+  wxWindow* before = PictureWindows().front();
+  currentKeyImage = 2;
+  ASSERT_TRUE(RunUntil([before] {
+    const auto windows = PictureWindows();
+    return windows.size() == 2 && windows.front() != before && windows.back() != before;
+  }));
+  EXPECT_NE(Panel(), nullptr);
+  EXPECT_EQ(manualEditorOpen, 1);
+}
+
+TEST_F(ManualPanelTest, ClosingThePanelEndsManualMode) {
+  manualModeEnded = 0;
+  EXPECT_FALSE(owner->closeEnabled);
+  Panel()->Close();
+  ASSERT_TRUE(RunUntil([] { return Panel() == nullptr; }));
+  EXPECT_TRUE(PictureWindows().empty());
+  EXPECT_EQ(previewMode, PreviewStill);
+  EXPECT_EQ(manualEditorOpen, 0);
+  EXPECT_EQ(manualModeEnded, 1);
+  EXPECT_TRUE(owner->closeEnabled);
+}
+
+}  // namespace
