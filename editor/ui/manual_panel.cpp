@@ -142,10 +142,8 @@ class ManualPanel : public wxDialog {
       // Window ids stop below 32767, so the controls are found by their command id as name.
       const wxString name = std::to_string(c.id);
       const wxPoint place = ConvertDialogToPixels(wxPoint(c.x, c.y));
-      wxSize size = ConvertDialogToPixels(wxSize(c.width, c.height));
-      if (c.kind == Kind::CheckBox || c.kind == Kind::RadioFirst || c.kind == Kind::Radio) {
-        size.y = -1;  // the toolkit's indicator needs more than 8 dialog units of height
-      }
+      const wxSize size = ConvertDialogToPixels(wxSize(c.width, c.height));
+
       const wxString text = wxString::FromUTF8(c.text);
       wxWindow* control = nullptr;
       switch (c.kind) {
@@ -175,6 +173,13 @@ class ManualPanel : public wxDialog {
                                  wxDefaultValidator, name);
           control->Bind(wxEVT_SLIDER, [this, id = c.id](wxCommandEvent&) { OnSlider(id); });
           break;
+      }
+      if (c.kind == Kind::CheckBox || c.kind == Kind::RadioFirst || c.kind == Kind::Radio) {
+        // The toolkit's check mark and this font's Japanese text need more room than 8
+        // dialog units of height and some of the widths give them.
+        wxSize fitted = control->GetBestSize();
+        fitted.IncTo(wxSize(size.x, 0));
+        control->SetSize(fitted);
       }
     }
   }
