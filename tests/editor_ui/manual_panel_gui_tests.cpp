@@ -9,7 +9,9 @@
 #include <wx/slider.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -33,6 +35,12 @@ extern "C" const char* __asan_default_options() {
 }
 
 namespace {
+
+std::string FileName(const char* format, int number) {
+  char name[64];
+  std::snprintf(name, sizeof name, format, number);
+  return name;
+}
 
 void WritePng(const std::string& path, int width, int height) {
   const int target = CreateRenderTarget(width, height, 1);
@@ -135,8 +143,7 @@ class ManualPanelTest : public testing::Test {
   }
 
   void SetUp() override {
-    folder =
-        std::filesystem::temp_directory_path() / ("tweenary_manual_" + std::to_string(::getpid()));
+    folder = std::filesystem::temp_directory_path() / FileName("tweenary_manual_%d", ::getpid());
     std::filesystem::create_directories(folder);
     for (int i = 0; i < kMaxLayers; ++i) {
       ReleaseLayer(i, 0);
@@ -144,7 +151,7 @@ class ManualPanelTest : public testing::Test {
     AddLayer();
     LayerRecord& layer = *layerTable[0];
     for (int i = 0; i < 3; ++i) {
-      const std::string path = (folder / ("k" + std::to_string(i) + ".png")).string();
+      const std::string path = (folder / FileName("k%d.png", i)).string();
       WritePng(path, 320, 240);
       layer.keyImages[i] = std::make_unique<KeyImageRecord>();
       std::strncpy(layer.keyImages[i]->path.data(), path.c_str(), kPathBytes - 1);
@@ -311,11 +318,16 @@ TEST_F(ManualPanelTest, EditDialogsChangeThePointsOrNothing) {
 }
 
 TEST_F(ManualPanelTest, ChangingTheSelectionReopensThePictureWindows) {
-  wxWindow* before = PictureWindows().front();
+  // New windows may reuse the old ones' addresses, so the old ones are told apart by title.
+  for (wxWindow* window : PictureWindows()) {
+    window->SetLabel("old");
+  }
   currentKeyImage = 2;
-  ASSERT_TRUE(RunUntil([before] {
+  ASSERT_TRUE(RunUntil([] {
     const auto windows = PictureWindows();
-    return windows.size() == 2 && windows.front() != before && windows.back() != before;
+    return windows.size() == 2 && std::all_of(windows.begin(), windows.end(), [](wxWindow* window) {
+             return window->GetLabel() == "Tweenary";
+           });
   }));
   EXPECT_NE(Panel(), nullptr);
   EXPECT_EQ(manualEditorOpen, 1);
