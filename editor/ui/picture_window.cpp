@@ -6,7 +6,6 @@
 #include <wx/graphics.h>
 #include <wx/image.h>
 #include <wx/timer.h>
-#include <wx/utils.h>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +21,10 @@
 #include "editor/picture_input.h"
 #include "editor/picture_view.h"
 #include "editor/ui/dialog_layout.h"
+
+// Last: Xlib defines macros (None, Status, ...) that other headers must not see.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 wxWindow* leftPictureWindow = nullptr;
 
@@ -156,17 +159,29 @@ void DrawEditorCheckerboard(wxDC& dc, int32_t width, int32_t height) {
   }
 }
 
-PictureKeys ReadKeys() {
+// The keyboard as the X server holds it, whichever window has the focus; nothing when it
+// cannot be read. The toolkit's own key query knows only the left Ctrl key, and either counts
+// here.
+std::optional<PictureKeys> ReadKeys() {
+  static Display* display = XOpenDisplay(nullptr);  // this thread's own connection, kept
+  char keymap[32];
+  if (display == nullptr || XQueryKeymap(display, keymap) == 0) {
+    return std::nullopt;
+  }
+  const auto down = [&](KeySym symbol) {
+    const KeyCode code = XKeysymToKeycode(display, symbol);
+    return code != 0 && (keymap[code / 8] & (1 << (code % 8))) != 0;
+  };
   PictureKeys keys;
-  keys.space = wxGetKeyState(WXK_SPACE);
-  keys.ctrl = wxGetKeyState(WXK_CONTROL) || wxGetKeyState(WXK_RAW_CONTROL);
-  keys.leftShift = wxGetKeyState(WXK_SHIFT);  // X11 reads the left Shift key for this code
-  keys.left = wxGetKeyState(WXK_LEFT);
-  keys.right = wxGetKeyState(WXK_RIGHT);
-  keys.up = wxGetKeyState(WXK_UP);
-  keys.down = wxGetKeyState(WXK_DOWN);
-  keys.z = wxGetKeyState(static_cast<wxKeyCode>('Z'));
-  keys.c = wxGetKeyState(static_cast<wxKeyCode>('C'));
+  keys.space = down(XK_space);
+  keys.ctrl = down(XK_Control_L) || down(XK_Control_R);
+  keys.leftShift = down(XK_Shift_L);
+  keys.left = down(XK_Left);
+  keys.right = down(XK_Right);
+  keys.up = down(XK_Up);
+  keys.down = down(XK_Down);
+  keys.z = down(XK_z);
+  keys.c = down(XK_c);
   return keys;
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -287,6 +288,21 @@ TEST_F(ManualPanelTest, ClicksInThePictureWindowsEditThePairs) {
   SendMouse(left, wxEVT_RIGHT_UP, at);
   EXPECT_FALSE(Current().points[0][299]);
   EXPECT_EQ(selectedPoint, -1);
+}
+
+// The keys are read from the X server, whichever window has the focus.
+TEST_F(ManualPanelTest, HeldZAndAnArrowNudgeTheLeftHalf) {
+  for (int half = 0; half < 2; ++half) {
+    Current().points[half][4] =
+        std::make_unique<ControlPoint>(ControlPoint{.present = 1, .x = 50, .y = 60});
+  }
+  ASSERT_EQ(std::system("xdotool keydown z keydown Right"), 0);
+  const bool moved = RunUntil([this] { return Current().points[0][4]->x >= 53; });
+  ASSERT_EQ(std::system("xdotool keyup Right keyup z"), 0);
+  EXPECT_TRUE(moved);
+  EXPECT_TRUE(RunUntil([] { return nudgeWindow == -1; }));
+  EXPECT_EQ(Current().points[0][4]->y, 60);
+  EXPECT_EQ(Current().points[1][4]->x, 50);
 }
 
 TEST_F(ManualPanelTest, EditDialogsChangeThePointsOrNothing) {
