@@ -29,7 +29,7 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kLayers = 2;
-constexpr int kKeyImagesPerLayer = 4;
+constexpr int kKeyImagesPerLayer = 8;  // 72 frames: the pipeline's fill and drain stay small
 constexpr int kInBetweens = 8;
 
 // A deterministic hash for the painted grain of the generated pictures.
@@ -198,11 +198,15 @@ BENCHMARK(BM_EncodeOneFrame)
 BENCHMARK(BM_WriteFrames)
     ->ArgName("encoder_threads")
     ->Arg(0)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(10)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(2);
+    ->Iterations(1);
+BENCHMARK(BM_WriteFrames)
+    ->ArgName("encoder_threads")
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 BENCHMARK_MAIN();
