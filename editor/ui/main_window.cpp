@@ -29,6 +29,7 @@
 #include "editor/start_folder.h"
 #include "editor/ui/dialog_layout.h"
 #include "editor/ui/generate_dialog.h"
+#include "editor/ui/manual_panel.h"
 #include "editor/work_data_reader.h"
 
 MainWindow* mainWindow = nullptr;
@@ -317,6 +318,7 @@ void MainWindow::OpenManualMode() {
   }
   EnableMainControls(false);
   EnableCloseButton(false);
+  OpenManualPanel(this);
   ResumePreview();
 }
 
