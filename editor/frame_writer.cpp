@@ -311,9 +311,10 @@ void WriteFrames(const char* folder, const char* name, int32_t inBetweens, int e
   StartProgressDialog();
   SetProgressPercent(0);
   SetBlendMode(kBlendPremultipliedAlpha, 255);
-  // Later frames start from white with alpha 0, whether or not a preview thread has set the
-  // clear colour.
+  // The drawing state the preview thread sets at its start: later frames start from white with
+  // alpha 0 and textures are sampled bilinearly, whether or not a preview thread runs.
   SetClearColor(255, 255, 255);
+  SetTextureFilter(kFilterBilinear);
   if (!targets.empty()) {
     if (encoderThreads > 0) {
       std::vector<int> freeTargets = targets;
