@@ -15,7 +15,7 @@ namespace {
 constexpr long long kBandedDrawArea = 48 * 1024;
 // Rows per band: few enough for a band's pixels to stay in the cache and for the workers
 // to share uneven meshes well.
-constexpr int kBandRows = 16;
+constexpr int kBandRows = 8;
 
 SourceShade ShadeFor(const DrawContext& context, uint32_t vertexColor, bool useAlpha) {
   SourceShade shade;

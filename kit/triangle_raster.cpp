@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -17,6 +18,15 @@ int FirstCentreAtOrAfter(double coordinate) {
 
 double Slope(double xa, double ya, double xb, double yb) {
   return yb > ya ? (xb - xa) / (yb - ya) : 0.0;
+}
+
+// x in 16.16 fixed point, rounded half away from zero as std::lround does, without the
+// library call; |x| < 2^31 / 65536. x - whole is exact.
+int32_t ToFixed(double x) {
+  const double scaled = x * 65536.0;
+  const auto whole = static_cast<int64_t>(scaled);
+  const double rest = scaled - static_cast<double>(whole);
+  return static_cast<int32_t>(whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0));
 }
 
 // Draws one span pixel by pixel from exact positions, clamped near the texture; for
@@ -130,10 +140,10 @@ void RasterizeTriangle(const TriangleSetup& t, Image& target, const ClipBox& cli
       continue;
     }
     SpanPath path;
-    path.u = static_cast<int32_t>(std::lround(u * 65536.0));
-    path.v = static_cast<int32_t>(std::lround(v * 65536.0));
-    path.du = static_cast<int32_t>(std::lround(t.dudx * 65536.0));
-    path.dv = static_cast<int32_t>(std::lround(t.dvdx * 65536.0));
+    path.u = ToFixed(u);
+    path.v = ToFixed(v);
+    path.du = ToFixed(t.dudx);
+    path.dv = ToFixed(t.dvdx);
     span(sampler, t.shade, row + x0, count, path);
   }
 }
