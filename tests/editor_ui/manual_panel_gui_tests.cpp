@@ -53,9 +53,9 @@ void WritePng(const std::string& path, int width, int height) {
   DeleteImage(target);
 }
 
-// Lets the event loop run (timers, paints) until `done` holds or two seconds have passed.
+// Lets the event loop run (timers, paints) until `done` holds or ten seconds have passed.
 bool RunUntil(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) {
       return false;

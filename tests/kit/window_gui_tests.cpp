@@ -46,9 +46,10 @@ std::string RunCommand(const std::string& command) {
   return output;
 }
 
-// Runs frames (messages, present) until `done` holds or five seconds have passed.
+// Runs frames (messages, present) until `done` holds or twenty seconds have passed (a
+// loaded machine under the sanitizers can be slow to map a window).
 bool RunFramesUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
     if (ProcessKitMessages() != 0) {
       return false;
