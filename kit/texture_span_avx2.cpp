@@ -13,10 +13,10 @@
 
 namespace {
 
-// x / 255 rounded to nearest for 16-bit lanes holding 0..65025.
+// x / 255 rounded to nearest for 16-bit lanes holding 0..65025. With y = x + 128,
+// (y + (y >> 8)) >> 8 equals (y x 257) >> 16, the high word of one multiply.
 KIT_AVX2 inline __m256i Div255(__m256i x) {
-  x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
 // (a x (256 - f) + b x f + 128) >> 8 per 16-bit lane.
@@ -78,15 +78,21 @@ KIT_AVX2 inline __m256i LoadPairs(const Pixel* texels, const int* offsets, int a
 }
 
 // Filters the two texel pairs of each lane along x: (left x (256 - w) + right x w + 128) >>
-// 8 per channel, the weights of the lane's first and second pixel given as words
-// (256 - w, ..., w, ...). Returns both pixels' channels, first pixel in the low half.
+// 8 per channel, the weights of the lane's first and second pixel given as the word
+// pairs (256 - w, w) in every 32-bit element. Each pixel's left and right channels are
+// interleaved as words so that one multiply-add forms each channel's sum. Returns both
+// pixels' channels, first pixel in the low half.
 KIT_AVX2 inline __m256i LerpPairs(__m256i pairs, __m256i firstWeights, __m256i secondWeights) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i first = _mm256_mullo_epi16(_mm256_unpacklo_epi8(pairs, zero), firstWeights);
-  const __m256i second = _mm256_mullo_epi16(_mm256_unpackhi_epi8(pairs, zero), secondWeights);
-  const __m256i firstSum = _mm256_add_epi16(first, _mm256_shuffle_epi32(first, 0x4E));
-  const __m256i secondSum = _mm256_add_epi16(second, _mm256_shuffle_epi32(second, 0x4E));
-  const __m256i sum = _mm256_blend_epi32(firstSum, secondSum, 0xCC);
+  const __m256i firstChannels =
+      _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1, 1, -1,
+                       5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+  const __m256i secondChannels =
+      _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1, 12, -1,
+                       9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+  const __m256i first = _mm256_madd_epi16(_mm256_shuffle_epi8(pairs, firstChannels), firstWeights);
+  const __m256i second =
+      _mm256_madd_epi16(_mm256_shuffle_epi8(pairs, secondChannels), secondWeights);
+  const __m256i sum = _mm256_packus_epi32(first, second);
   return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
 }
 
@@ -118,14 +124,14 @@ KIT_AVX2 inline void SampleBilinearPairs(const Pixel* texels, __m256i pitch, __m
   const __m256i topOffsets = _mm256_add_epi32(_mm256_mullo_epi32(y, pitch), x);
   _mm256_store_si256(reinterpret_cast<__m256i*>(top), topOffsets);
   _mm256_store_si256(reinterpret_cast<__m256i*>(bottom), _mm256_add_epi32(topOffsets, pitch));
-  // Each pixel's x weights as the words (256 - w, w).
+  // Each pixel's x weights as the words (256 - w, w), then each lane's pixel k in every
+  // element of wk.
   const __m256i pairWeights = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), weightX),
                                               _mm256_slli_epi32(weightX, 16));
-
-  const __m256i w0 = _mm256_shuffle_epi8(pairWeights, WordPattern(0, 2));
-  const __m256i w1 = _mm256_shuffle_epi8(pairWeights, WordPattern(4, 6));
-  const __m256i w2 = _mm256_shuffle_epi8(pairWeights, WordPattern(8, 10));
-  const __m256i w3 = _mm256_shuffle_epi8(pairWeights, WordPattern(12, 14));
+  const __m256i w0 = _mm256_shuffle_epi32(pairWeights, _MM_SHUFFLE(0, 0, 0, 0));
+  const __m256i w1 = _mm256_shuffle_epi32(pairWeights, _MM_SHUFFLE(1, 1, 1, 1));
+  const __m256i w2 = _mm256_shuffle_epi32(pairWeights, _MM_SHUFFLE(2, 2, 2, 2));
+  const __m256i w3 = _mm256_shuffle_epi32(pairWeights, _MM_SHUFFLE(3, 3, 3, 3));
   *low = Lerp256(LerpPairs(LoadPairs(texels, top, 0, 4), w0, w1),
                  LerpPairs(LoadPairs(texels, bottom, 0, 4), w0, w1),
                  _mm256_shuffle_epi8(weightY, WordPattern(0, 4)));
@@ -142,13 +148,26 @@ struct SpanConstants {
   bool tinted;
 };
 
-// Shades and blends four pixels' worth of 16-bit channels of source over destination.
-template <bool kPremultiplied, bool kWeighted>
-KIT_AVX2 inline __m256i BlendChannels(const SpanConstants& k, __m256i source, __m256i dest) {
+// Shades four pixels' worth of 16-bit source channels: the forced alpha, then the tint.
+KIT_AVX2 inline __m256i ShadeChannels(const SpanConstants& k, __m256i source) {
   source = _mm256_or_si256(source, k.opaque);
   if (k.tinted) {
     source = Div255(_mm256_mullo_epi16(source, k.tint));
   }
+  return source;
+}
+
+// Whether all eight shaded source pixels have alpha 255. Unweighted, both blend modes then
+// give the source exactly: the destination is kept with the factor 255 - 255 = 0.
+KIT_AVX2 inline bool AllOpaque(__m256i low, __m256i high) {
+  const __m256i alphaFull = _mm256_cmpeq_epi16(_mm256_and_si256(low, high), _mm256_set1_epi16(255));
+  const unsigned alphaBytes = 0xC0C0C0C0U;
+  return (static_cast<unsigned>(_mm256_movemask_epi8(alphaFull)) & alphaBytes) == alphaBytes;
+}
+
+// Blends four pixels' worth of shaded 16-bit source channels over destination.
+template <bool kPremultiplied, bool kWeighted>
+KIT_AVX2 inline __m256i BlendChannels(const SpanConstants& k, __m256i source, __m256i dest) {
   const __m256i full = _mm256_set1_epi16(255);
   if constexpr (kPremultiplied) {
     if constexpr (kWeighted) {
@@ -234,18 +253,25 @@ KIT_AVX2 void DrawSpan(const TextureSampler& sampler, const SpanConstants& k, Pi
       sourceLow = _mm256_unpacklo_epi8(c, zero);
       sourceHigh = _mm256_unpackhi_epi8(c, zero);
     }
+    sourceLow = ShadeChannels(k, sourceLow);
+    sourceHigh = ShadeChannels(k, sourceHigh);
     // The last step may reach past the span: its extra lanes sample clamped texels and
     // are neither loaded nor stored.
     int* out = reinterpret_cast<int*>(row + i);
     const int remaining = count - i;
     const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(remaining), steps);
-    const __m256i dest = remaining >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out))
-                                        : _mm256_maskload_epi32(out, lanes);
-    const __m256i low =
-        BlendChannels<kPremultiplied, kWeighted>(k, sourceLow, _mm256_unpacklo_epi8(dest, zero));
-    const __m256i high =
-        BlendChannels<kPremultiplied, kWeighted>(k, sourceHigh, _mm256_unpackhi_epi8(dest, zero));
-    const __m256i result = _mm256_packus_epi16(low, high);
+    __m256i result;
+    if (!kWeighted && AllOpaque(sourceLow, sourceHigh)) {
+      result = _mm256_packus_epi16(sourceLow, sourceHigh);
+    } else {
+      const __m256i dest = remaining >= 8
+                               ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out))
+                               : _mm256_maskload_epi32(out, lanes);
+      result = _mm256_packus_epi16(
+          BlendChannels<kPremultiplied, kWeighted>(k, sourceLow, _mm256_unpacklo_epi8(dest, zero)),
+          BlendChannels<kPremultiplied, kWeighted>(k, sourceHigh,
+                                                   _mm256_unpackhi_epi8(dest, zero)));
+    }
     if (remaining >= 8) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), result);
     } else {
