@@ -263,6 +263,56 @@ TEST_F(TriangleTest, VectorSpansMatchScalarSpans) {
   }
 }
 
+// Opaque texels with a few translucent ones, so that runs of eight sampled pixels are
+// sometimes all opaque and sometimes not; bilinear samples between an opaque and a
+// translucent texel come out just below 255.
+TEST_F(TriangleTest, VectorSpansMatchScalarSpansOverMostlyOpaqueTextures) {
+  if (!__builtin_cpu_supports("avx2")) {
+    GTEST_SKIP() << "no AVX2 on this processor";
+  }
+  std::mt19937 random(11);
+  const int side = 24;
+  std::vector<Pixel> texels = RandomPixels(random, static_cast<size_t>(side) * side);
+  for (Pixel& p : texels) {
+    if (random() % 20 != 0)
+      p |= 0xFF000000u;
+  }
+  struct Case {
+    int blendMode;
+    bool bilinear;
+    uint32_t tint;
+  };
+  const Case cases[] = {{kBlendPremultipliedAlpha, true, 255},
+                        {kBlendAlpha, true, 255},
+                        {kBlendPremultipliedAlpha, false, 255},
+                        {kBlendAlpha, false, 90},
+                        {kBlendPremultipliedAlpha, true, 90}};
+  for (const Case& c : cases) {
+    TextureSampler sampler;
+    sampler.texels = texels.data();
+    sampler.width = side;
+    sampler.height = side;
+    sampler.bilinear = c.bilinear;
+    SourceShade shade;
+    shade.blendMode = c.blendMode;
+    shade.tintGreen = c.tint;
+    for (int round = 0; round < 300; ++round) {
+      const int count = static_cast<int>(random() % 41);
+      SpanPath path;
+      path.u = static_cast<int32_t>(random() % (side * 65536));
+      path.v = static_cast<int32_t>(random() % (side * 65536));
+      path.du = static_cast<int32_t>(random() % 65536) - 32768;
+      path.dv = static_cast<int32_t>(random() % 65536) - 32768;
+      std::vector<Pixel> scalar = RandomPixels(random, static_cast<size_t>(count));
+      std::vector<Pixel> vector = scalar;
+      DrawTexturedSpanScalar(sampler, shade, scalar.data(), count, path);
+      DrawTexturedSpanAvx2(sampler, shade, vector.data(), count, path);
+      ASSERT_EQ(scalar, vector) << "mode " << c.blendMode << " bilinear " << c.bilinear << " tint "
+                                << c.tint << " round " << round;
+    }
+  }
+}
+
 TEST_F(TriangleTest, ClipRectangleLimitsDrawingAndResetsWithTheTarget) {
   const int texture = MakeImageWith(1, 1, {PackPixel(255, 255, 255, 255)});
   const Vertex2D quad[6] = {{0, 0, 0, 1, kWhite, 0, 0},   {40, 0, 0, 1, kWhite, 1, 0},
