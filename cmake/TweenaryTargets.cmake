@@ -44,8 +44,10 @@ function(tweenary_tests dir)
       TWEENARY_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
     tweenary_warnings(${target})
     if(stem MATCHES "_gui_tests$")
+      # -noreset: by default the server resets when its last client leaves, and a window
+      # opened during that reset falls back to no display at all.
       add_test(NAME ${target}
-               COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${target}>)
+               COMMAND xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" $<TARGET_FILE:${target}>)
       # xvfb-run -a can hand one display number to two runs started at the same moment.
       set_tests_properties(${target} PROPERTIES LABELS gui RESOURCE_LOCK xvfb)
     else()

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,21 +16,9 @@ namespace {
 
 constexpr const char* kTitle = "kit window test";
 
-// The display this test runs on, as xvfb-run gave it. Under load a restart of SDL's video
-// has been seen to leave the process without DISPLAY, so every start and every xdotool call
-// names it again.
-const std::string& TestDisplay() {
-  static const std::string display = [] {
-    const char* value = getenv("DISPLAY");
-    return std::string(value != nullptr ? value : "");
-  }();
-  return display;
-}
-
 std::string RunCommand(const std::string& command) {
   std::string output;
-  const std::string withDisplay = "DISPLAY='" + TestDisplay() + "' " + command;
-  FILE* pipe = popen(withDisplay.c_str(), "r");
+  FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) {
     return output;
   }
@@ -69,7 +56,6 @@ struct Rgb {
 class KitWindowGuiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("DISPLAY", TestDisplay().c_str(), 1);
     SetScreenMode(160, 120, 32, 60);
     ChangeWindowMode(1);
     SetWindowResizable(1, 1);
@@ -161,6 +147,8 @@ TEST_F(KitWindowGuiTest, PacesFramesToTheRefreshRate) {
 // A key held through the X server shows under its PC scan code while the window has focus,
 // and goes once it is released; so does a mouse button for the mouse kind of input.
 TEST_F(KitWindowGuiTest, ReadsKeysAndMouseButtonsFromTheServer) {
+  // Without a window manager the focus can follow the pointer, so the pointer goes in too.
+  RunCommand("xdotool mousemove --window " + windowId_ + " 10 10");
   RunCommand("xdotool windowfocus --sync " + windowId_);
   struct Key {
     const char* name;
@@ -169,7 +157,7 @@ TEST_F(KitWindowGuiTest, ReadsKeysAndMouseButtonsFromTheServer) {
   for (const Key key : {Key{"Escape", kKeyEscape}, Key{"Up", kKeyUp}, Key{"Right", kKeyRight},
                         Key{"b", kKeyB}, Key{"n", kKeyN}, Key{"2", kKey2}}) {
     SCOPED_TRACE(key.name);
-    RunCommand(std::string("xdotool keydown ") + key.name);
+    RunCommand("xdotool windowfocus --sync " + windowId_ + " keydown " + key.name);
     EXPECT_TRUE(RunFramesUntil([&] { return IsKeyDown(key.code) == 1; }));
     EXPECT_NE(IsAnyInputDown(kInputKeyboard), 0);
     EXPECT_EQ(IsAnyInputDown(kInputMouse), 0);
