@@ -28,6 +28,7 @@
 #include "editor/ui/progress_dialog.h"
 #include "editor/ui/wx_dialogs.h"
 #include "kit/kit.h"
+#include "tests/editor_ui/support/test_images.h"
 
 // GTK and fontconfig keep caches for the life of the process that LeakSanitizer reports as
 // leaks; they are not ours, so leak checking is off for this window test only.
@@ -43,16 +44,6 @@ std::filesystem::path MakeFolder() {
                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
   std::filesystem::create_directories(folder);
   return folder;
-}
-
-void WritePng(const std::string& path, int width, int height) {
-  const int target = CreateRenderTarget(width, height, 1);
-  SetDrawTarget(target);
-  DrawRect(0, 0, width / 2, height, MakeColorCode(200, 30, 30), 1);
-  DrawRect(width / 2, 0, width, height, MakeColorCode(30, 30, 200), 1);
-  SaveDrawTargetAsPng(0, 0, width, height, path.c_str());
-  SetDrawTarget(kBackBuffer);
-  DeleteImage(target);
 }
 
 // Runs `step` from the event loop of whatever modal dialog the next call opens.

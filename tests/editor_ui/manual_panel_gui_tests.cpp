@@ -1,4 +1,5 @@
 #include "editor/ui/manual_panel.h"
+#include "tests/editor_ui/support/test_images.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -41,16 +42,6 @@ std::string FileName(const char* format, int number) {
   char name[64];
   std::snprintf(name, sizeof name, format, number);
   return name;
-}
-
-void WritePng(const std::string& path, int width, int height) {
-  const int target = CreateRenderTarget(width, height, 1);
-  SetDrawTarget(target);
-  DrawRect(0, 0, width / 2, height, MakeColorCode(200, 30, 30), 1);
-  DrawRect(width / 2, 0, width, height, MakeColorCode(30, 30, 200), 1);
-  SaveDrawTargetAsPng(0, 0, width, height, path.c_str());
-  SetDrawTarget(kBackBuffer);
-  DeleteImage(target);
 }
 
 // Lets the event loop run (timers, paints) until `done` holds or ten seconds have passed.
