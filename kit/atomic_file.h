@@ -4,10 +4,18 @@
 // the target. A writer destroyed without a successful Commit removes its temporary file
 // and leaves the target as it was.
 //
+// A target that is a symbolic link is followed (through every link of a chain): the file it
+// names is replaced and the link stays. An existing target keeps its permission bits; a new
+// one gets 0666 less the umask. An existing target that may not be written (no write access
+// for this user, or no write permission bit at all) is refused like one that cannot be
+// created, although a rename would not need that permission.
+//
 //   AtomicFile file("out/frame0001.png");
 //   if (!file.IsOpen() || !file.Write(data, size) || !file.Commit()) { /* target untouched */ }
 #ifndef KIT_ATOMIC_FILE_H_INCLUDED
 #define KIT_ATOMIC_FILE_H_INCLUDED
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <string>
@@ -15,7 +23,7 @@
 class AtomicFile {
  public:
   // Creates the temporary file; IsOpen tells whether that worked.
-  explicit AtomicFile(std::string targetPath);
+  explicit AtomicFile(const std::string& targetPath);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -26,16 +34,29 @@ class AtomicFile {
   // after a failure every later Write and Commit fails too.
   bool Write(const void* data, size_t size);
 
-  // Flushes the data to the disk, gives the file the usual permissions (0666 less the
-  // umask) and renames it over the target. False (target untouched, temporary file
-  // removed) when anything failed, now or in an earlier Write.
+  // Flushes the data to the disk, gives the file its permission bits and renames it over the
+  // target. False (target untouched, temporary file removed) when anything failed, now or in
+  // an earlier Write.
   bool Commit();
 
+  // Commits two files that are only usable together, so that a failure never leaves a new
+  // `first` beside an old `last`: both are flushed in full before either target changes,
+  // then `first` is renamed over its target and `last` over its own. When the second rename
+  // fails, the previous `first` is put back (or the new one removed when there was none).
+  // False, with both targets as they were and both temporary files removed, on any failure.
+  static bool CommitPair(AtomicFile& first, AtomicFile& last);
+
  private:
+  // Flushes, sets the permission bits and closes the temporary file; false (discarded) when
+  // anything failed, now or before.
+  bool Finish();
+  // Renames the finished temporary file over the target; false (discarded) when it fails.
+  bool Install();
   void Discard();
 
-  std::string m_targetPath;
+  std::string m_targetPath;  // the file replaced: the end of any chain of links
   std::string m_tempPath;
+  mode_t m_mode = 0;  // the permission bits the target gets
   int m_fd = -1;
   bool m_failed = false;
 };
