@@ -3,22 +3,26 @@
 #include "core/atlas_file_name.h"
 #include "editor/atlas_packing.h"
 #include "kit/kit.h"
+#include "kit/save_image_as_png.h"
 
-int ExportAtlas(const char* dataPath) {
+std::unique_ptr<AtomicFile> ExportAtlas(const char* dataPath) {
   MeasureAllUsedRects();
   int32_t width = 0;
   int32_t height = 0;
   PackAtlas(width, height);
 
-  // An atlas too large for a render target, or whose name would have to be cut (and so be
-  // another file's), is not written.
+  // A name that would have to be cut would be another file's.
   char name[kAtlasFileNameSize];
   if (!AtlasFileName(dataPath, name)) {
-    return -1;
+    return nullptr;
+  }
+  auto file = std::make_unique<AtomicFile>(name);
+  if (!file->IsOpen()) {
+    return nullptr;
   }
   const int atlas = CreateRenderTarget(width, height, 1);
   if (atlas == kInvalidImage) {
-    return -1;
+    return nullptr;
   }
   const int previousTarget = GetDrawTarget();
   SetDrawTarget(atlas);
@@ -34,8 +38,8 @@ int ExportAtlas(const char* dataPath) {
     DrawImage(entry.atlasX - entry.usedLeft, entry.atlasY - entry.usedTop, entry.texture, 1);
   }
 
-  const int saved = SaveDrawTargetAsPng(0, 0, width, height, name);
+  const bool written = WriteImageAsPng(atlas, *file);
   SetDrawTarget(previousTarget);
   DeleteImage(atlas);
-  return saved == 0 ? 0 : -1;
+  return written ? std::move(file) : nullptr;
 }

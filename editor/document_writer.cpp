@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -14,7 +15,6 @@
 #include "editor/generation_flags.h"
 #include "editor/preview_pause.h"
 #include "editor/progress.h"
-#include "editor/read_only_file.h"
 #include "editor/start_folder.h"
 #include "editor/work_file_dialog.h"
 #include "kit/atomic_file.h"
@@ -84,19 +84,7 @@ int PresentLayerCount() {
   return count;
 }
 
-// Writes the header, the atlas (playback data) and every layer; false at the first write
-// that fails.
-bool WriteDocument(AtomicFile& file, bool playback, const char* path) {
-  if (!WriteNumber(file, 1)) {
-    return false;
-  }
-  if (playback) {
-    // Playback data whose atlas is missing or stale cannot be shown, so the old pair of files
-    // is kept rather than a new data file beside an old atlas.
-    if (ExportAtlas(path) != 0 || !WriteNumber(file, PresentLayerCount())) {
-      return false;
-    }
-  }
+bool WriteLayers(AtomicFile& file) {
   std::vector<uint8_t> block;
   for (const auto& layer : layerTable) {
     if (layer) {
@@ -109,37 +97,57 @@ bool WriteDocument(AtomicFile& file, bool playback, const char* path) {
   return true;
 }
 
+bool SaveWorkData(AtomicFile& file) {
+  return WriteNumber(file, 1) && WriteLayers(file) && file.Commit();
+}
+
+// Playback data whose atlas is missing or stale cannot be shown, so the data file and its
+// atlas replace the previous pair together or not at all.
+bool SavePlaybackData(AtomicFile& file, const char* path) {
+  if (!WriteNumber(file, 1)) {
+    return false;
+  }
+  const std::unique_ptr<AtomicFile> atlas = ExportAtlas(path);
+  return atlas && WriteNumber(file, PresentLayerCount()) && WriteLayers(file) &&
+         AtomicFile::CommitPair(*atlas, file);
+}
+
+void ShowSaveFailure(bool playback) {
+  ShowMessageBox(playback ? "再生データを保存できませんでした" : "作業データを保存できませんでした",
+                 MessageBoxStyle::TopmostTaskModal);
+}
+
 }  // namespace
 
-void SaveDocument(uint8_t forExport) {
+SaveOutcome SaveDocument(uint8_t forExport) {
   PausePreview();
   char path[kWorkPathSize];
   if (ChooseWorkFile(forExport, path, 1) == 0) {
     generationCancelled = 1;
     ResumePreview();
-    return;
+    return SaveOutcome::Cancelled;
   }
-  if (IsReadOnlyFile(path)) {
-    ResumePreview();
-    return;
-  }
+  const bool playback = forExport != 0;
   AtomicFile file(path);
   if (!file.IsOpen()) {
+    // Playback data is written for the generate command, which would otherwise announce it
+    // done; the save command of work data announces nothing either way.
+    if (playback) {
+      ShowSaveFailure(playback);
+    }
     ResumePreview();
-    return;
+    return SaveOutcome::Failed;
   }
   StartProgressDialog();
   SetProgressPercent(0);
   SetProgressLabel("作業用データを保存しています");
-  const bool playback = forExport != 0;
-  const bool saved = WriteDocument(file, playback, path) && file.Commit();
+  const bool saved = playback ? SavePlaybackData(file, path) : SaveWorkData(file);
   SetProgressPercent(100);
   std::error_code ignored;
   std::filesystem::current_path(startFolder, ignored);
   if (!saved) {
-    ShowMessageBox(
-        playback ? "再生データを保存できませんでした" : "作業データを保存できませんでした",
-        MessageBoxStyle::TopmostTaskModal);
+    ShowSaveFailure(playback);
   }
   ResumePreview();
+  return saved ? SaveOutcome::Saved : SaveOutcome::Failed;
 }

@@ -13,10 +13,13 @@
 
 #include <cstdint>
 
+enum class SaveOutcome { Saved, Cancelled, Failed };
+
 // Asks for the file (a save dialog), writes the document and, for playback data, the texture
 // atlas beside it, inside its own pause of the preview. A cancelled dialog sets
 // generationCancelled. The file is written to a temporary file in the same folder and
-// replaces the chosen one only when every byte is on disk (and, for playback data, the atlas
-// was written): a failure keeps the previous file and is reported in a message box; a file or
-// folder that cannot be written at all is passed over silently. Main thread only.
-void SaveDocument(uint8_t forExport);
+// replaces the chosen one only when every byte is on disk; playback data and its atlas replace
+// their previous pair together. A failure keeps the previous files and is reported in a
+// message box, except for work data whose file cannot be created at all (or may not be
+// replaced), which is passed over silently. Main thread only.
+SaveOutcome SaveDocument(uint8_t forExport);

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "editor/dialog_seam.h"
-#include "editor/read_only_file.h"
 #include "editor/scramble_text.h"
 #include "kit/atomic_file.h"
 
@@ -122,9 +121,6 @@ void ReadSettingsFile() {
 }
 
 void WriteSettingsFile(SettingsFields fields) {
-  if (IsReadOnlyFile(kSettingsFileName)) {
-    return;
-  }
   AtomicFile file(kSettingsFileName);
   if (!file.IsOpen()) {
     return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,7 +47,8 @@ TEST_F(AtlasExportTest, OneOpaqueImageFillsTheTopLeftOfAPowerOfTwoAtlas) {
   const std::vector<uint8_t> image = Opaque(100, 100);
   AppendKeyImage(0, 100, 100, image, PathIn("key.png"));
   const int drawTarget = GetDrawTarget();
-  EXPECT_EQ(ExportAtlas(PathIn("walk.old.tnd").c_str()), 0);
+  const std::unique_ptr<AtomicFile> file = ExportAtlas(PathIn("walk.old.tnd").c_str());
+  ASSERT_TRUE(file && file->Commit());
 
   const PngPixels atlas = ReadPngPixels(PathIn("walk.old.png"));
   ASSERT_EQ(atlas.width, 128);
@@ -89,7 +91,8 @@ TEST_F(AtlasExportTest, EveryFileIsStoredOncePremultipliedAtItsEntry) {
   AppendKeyImage(0, 30, 20, pixels[0], PathIn("a.png"));
   AppendKeyImage(0, 30, 20, pixels[1], PathIn("b.png"));
   AppendKeyImage(1, 30, 20, pixels[0], PathIn("a.png"));
-  EXPECT_EQ(ExportAtlas(PathIn("out.tnd").c_str()), 0);
+  const std::unique_ptr<AtomicFile> file = ExportAtlas(PathIn("out.tnd").c_str());
+  ASSERT_TRUE(file && file->Commit());
 
   ASSERT_EQ(atlasEntryCount, 2);
   const PngPixels atlas = ReadPngPixels(PathIn("out.png"));
@@ -125,7 +128,7 @@ TEST_F(AtlasExportTest, AnAtlasNameThatWouldBeCutIsNotWritten) {
     deep /= std::string(120, 'd');
   }
   std::filesystem::create_directories(deep);
-  EXPECT_EQ(ExportAtlas((deep / "walk.tnd").c_str()), -1);
+  EXPECT_EQ(ExportAtlas((deep / "walk.tnd").c_str()), nullptr);
 
   int pngFiles = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path())) {

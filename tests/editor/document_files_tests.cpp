@@ -363,10 +363,14 @@ TEST_F(DocumentFiles, AFailedWriteKeepsThePreviousFiles) {
   const Bytes workData = FileBytes(PathOf("walk.tnwk"));
   const Bytes playbackData = FileBytes(PathOf("walk.tnd"));
   const Bytes atlas = FileBytes(PathOf("walk.png"));
+  // A second picture makes every later atlas differ from the one on disk.
+  WriteKeyImagePng(PathOf("second.png"), 5, 7);
+  AppendKeyImageFromFile(*layerTable[0], PathOf("second.png"));
   SetPair(*layerTable[0]->keyImages[0], 0, 1, 1, 2, 2);
 
   {
     WriteFailure diskFull(4096);  // room for the atlas, not for the records
+    ASSERT_LT(atlas.size() + 200, 4096u);
     Save(0, PathOf("walk.tnwk"));
     Save(1, PathOf("walk.tnd"));
   }
@@ -389,6 +393,49 @@ TEST_F(DocumentFiles, AFailedWriteKeepsThePreviousFiles) {
   for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
     EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
   }
+}
+
+TEST_F(DocumentFiles, PlaybackDataOrAnAtlasThatCannotBeWrittenIsReportedAndChangesNothing) {
+  AppendKeyImageFromFile(*layerTable[0], keyImagePath_);
+  Save(1, PathOf("walk.tnd"));
+  const Bytes playbackData = FileBytes(PathOf("walk.tnd"));
+  const Bytes atlas = FileBytes(PathOf("walk.png"));
+  WriteKeyImagePng(PathOf("second.png"), 5, 7);
+  AppendKeyImageFromFile(*layerTable[0], PathOf("second.png"));
+  const auto readOnly = std::filesystem::perms::owner_read | std::filesystem::perms::group_read;
+
+  const struct {
+    const char* name;
+    const char* readOnlyFile;  // made read-only before the export, or none
+    SaveOutcome outcome;
+  } cases[] = {
+      {"walk.tnd", "walk.tnd", SaveOutcome::Failed},
+      {"walk.tnd", "walk.png", SaveOutcome::Failed},
+      {"missing/walk.tnd", nullptr, SaveOutcome::Failed},
+      {"walk.tnd", nullptr, SaveOutcome::Saved},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + std::string(" ") + (c.readOnlyFile ? c.readOnlyFile : ""));
+    dialogs_.messages.clear();
+    if (c.readOnlyFile) {
+      std::filesystem::permissions(PathOf(c.readOnlyFile), readOnly);
+    }
+    dialogs_.answers.push_back(PathOf(c.name));
+    EXPECT_EQ(SaveDocument(1), c.outcome);
+    const bool saved = c.outcome == SaveOutcome::Saved;
+    EXPECT_EQ(FileBytes(PathOf("walk.tnd")) == playbackData, !saved);
+    EXPECT_EQ(FileBytes(PathOf("walk.png")) == atlas, !saved);
+    EXPECT_EQ(dialogs_.messages,
+              saved ? std::vector<std::string>{}
+                    : std::vector<std::string>{"再生データを保存できませんでした"});
+    if (c.readOnlyFile) {
+      EXPECT_EQ(std::filesystem::status(PathOf(c.readOnlyFile)).permissions(), readOnly);
+      std::filesystem::permissions(PathOf(c.readOnlyFile), std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add);
+    }
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 4)
+      << "the two key images and the pair, no temporary file";
 }
 
 }  // namespace
