@@ -1,8 +1,11 @@
 #include "editor/frame_writer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -26,6 +29,16 @@ namespace {
 
 constexpr char kLabelPrefix[] = "補間画像を生成しています。\n";
 constexpr char kFrameNameFormat[] = "%s/%s%04d.png";
+
+// The frames in flight hold at most this fraction (1 / kFrameMemoryShare) of physical memory.
+constexpr uint64_t kFrameMemoryShare = 8;
+
+uint64_t PhysicalMemory() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGE_SIZE);
+  return pages > 0 && pageSize > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize)
+                                   : 0;
+}
 
 // One frame of the animation: its number, the key image trunc(p) each layer shows and the
 // fraction p - trunc(p) towards the next one, and the progress percent trunc(100 p / c).
@@ -124,7 +137,8 @@ void DrawFrame(const Frame& frame, FrameLists& lists) {
 }
 
 // The plain order: one render target, each frame drawn, saved and cleared before the next.
-void WriteOneByOne(const char* folder, const char* name, int32_t inBetweens, int target,
+// False at the first frame that could not be saved.
+bool WriteOneByOne(const char* folder, const char* name, int32_t inBetweens, int target,
                    int32_t width, int32_t height, FrameLists& lists) {
   SetDrawTarget(target);
   FramePositions positions(inBetweens);
@@ -134,12 +148,14 @@ void WriteOneByOne(const char* folder, const char* name, int32_t inBetweens, int
     DrawFrame(frame, lists);
     positions.Advance();
     char path[512];
-    if (FrameFileName(path, folder, name, frame.number)) {
-      SaveDrawTargetAsPng(0, 0, width, height, path);
+    if (!FrameFileName(path, folder, name, frame.number) ||
+        SaveDrawTargetAsPng(0, 0, width, height, path) != 0) {
+      return false;
     }
     ClearDrawTarget();
     ReportFrameWritten(folder, name, frame.number, -1);
   }
+  return true;
 }
 
 // A rendered frame on its way to disk.
@@ -148,11 +164,13 @@ struct FrameJob {
   int target = kInvalidImage;  // the render target holding the frame; free again once saved
   std::string path;            // empty when the name does not fit
   int32_t nextPercent = -1;
+  bool saved = false;
 };
 
 // Threads that save rendered frames as PNG files. The rendering thread submits frames and
 // collects the finished ones; the encoding only reads its frame's render target, which the
-// rendering thread leaves alone until the frame comes back.
+// rendering thread leaves alone until the frame comes back. Once a frame could not be saved,
+// later frames still waiting are returned unsaved, so the output stops near that frame.
 class FrameEncoders {
  public:
   explicit FrameEncoders(int threads) {
@@ -203,11 +221,14 @@ class FrameEncoders {
       }
       FrameJob job = std::move(queue_.front());
       queue_.pop_front();
+      const bool afterFailure = job.number > firstFailure_;
       lock.unlock();
-      if (!job.path.empty()) {
-        SaveImageAsPng(job.target, job.path.c_str());
-      }
+      job.saved =
+          !afterFailure && !job.path.empty() && SaveImageAsPng(job.target, job.path.c_str()) == 0;
       lock.lock();
+      if (!job.saved) {
+        firstFailure_ = std::min(firstFailure_, job.number);
+      }
       finished_.push_back(std::move(job));
       jobFinished_.notify_one();
     }
@@ -219,28 +240,37 @@ class FrameEncoders {
   std::deque<FrameJob> queue_;
   std::vector<FrameJob> finished_;
   bool stopping_ = false;
+  int32_t firstFailure_ = INT32_MAX;  // the lowest frame number that could not be saved
   std::vector<std::thread> threads_;
 };
 
 // Renders frame after frame on this thread while the encoders save earlier ones. Each frame
 // has a render target of its own until it is saved; frames after 0000 start from a cleared
 // target, as in the one-by-one order, so the files are the same. The targets bound how far
-// rendering runs ahead, and the progress reports frames in their order.
-void WritePipelined(const char* folder, const char* name, int32_t inBetweens,
+// rendering runs ahead, and the progress reports frames in their order. False when a frame
+// could not be saved: no frame is rendered after that.
+bool WritePipelined(const char* folder, const char* name, int32_t inBetweens,
                     std::vector<int>& freeTargets, int encoderThreads, FrameLists& lists) {
   FrameEncoders encoders(encoderThreads);
   std::vector<FrameJob> unreported;
   int32_t submitted = 0;
+  int32_t finished = 0;
   int32_t reported = 0;
+  bool failed = false;
   auto collect = [&](bool wait) {
     for (FrameJob& job : encoders.TakeFinished(wait)) {
       freeTargets.push_back(job.target);
+      ++finished;
       unreported.push_back(std::move(job));
     }
-    for (auto it = unreported.begin(); it != unreported.end();) {
+    for (auto it = unreported.begin(); !failed && it != unreported.end();) {
       if (it->number != reported) {
         ++it;
         continue;
+      }
+      if (!it->saved) {
+        failed = true;
+        break;
       }
       ReportFrameWritten(folder, name, it->number, it->nextPercent);
       ++reported;
@@ -257,6 +287,9 @@ void WritePipelined(const char* folder, const char* name, int32_t inBetweens,
   while (positions.Current(frame)) {
     while (freeTargets.empty()) {
       collect(true);
+    }
+    if (failed) {
+      break;
     }
     FrameJob job;
     job.number = frame.number;
@@ -277,19 +310,29 @@ void WritePipelined(const char* folder, const char* name, int32_t inBetweens,
     ++submitted;
     collect(false);
   }
-  while (reported < submitted) {
+  while (finished < submitted) {
     collect(true);
   }
+  return !failed;
 }
 
 }  // namespace
 
-void WriteInBetweenFrames(const char* folder) {
-  WriteFrames(folder, outputName, inBetweenCount,
-              static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+int FramesInFlight(int encoderThreads, int32_t width, int32_t height, uint64_t physicalMemory) {
+  const uint64_t frameBytes =
+      std::max<uint64_t>(1, static_cast<uint64_t>(std::max(width, 1)) *
+                                static_cast<uint64_t>(std::max(height, 1)) * sizeof(uint32_t));
+  const uint64_t fitting = physicalMemory / kFrameMemoryShare / frameBytes;
+  const uint64_t wanted = static_cast<uint64_t>(std::max(encoderThreads, 0)) + 2;
+  return static_cast<int>(std::clamp<uint64_t>(fitting, 1, wanted));
 }
 
-void WriteFrames(const char* folder, const char* name, int32_t inBetweens, int encoderThreads) {
+bool WriteInBetweenFrames(const char* folder) {
+  return WriteFrames(folder, outputName, inBetweenCount,
+                     static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+}
+
+bool WriteFrames(const char* folder, const char* name, int32_t inBetweens, int encoderThreads) {
   // The writer's own lists: the preview's belong to the preview thread, which may not exist.
   const auto lists = std::make_unique<FrameLists>();
   const int previousTarget = GetDrawTarget();
@@ -298,7 +341,8 @@ void WriteFrames(const char* folder, const char* name, int32_t inBetweens, int e
 
   // One render target drawn, saved and cleared in turn, or one per frame in flight. Without
   // any target nothing is drawn: the drawing would go to whatever target was current.
-  const int targetCount = encoderThreads > 0 ? encoderThreads + 2 : 1;
+  const int targetCount =
+      encoderThreads > 0 ? FramesInFlight(encoderThreads, width, height, PhysicalMemory()) : 1;
   std::vector<int> targets;
   for (int i = 0; i < targetCount; ++i) {
     const int target = CreateRenderTarget(width, height, 1);
@@ -315,12 +359,17 @@ void WriteFrames(const char* folder, const char* name, int32_t inBetweens, int e
   // alpha 0 and textures are sampled bilinearly, whether or not a preview thread runs.
   SetClearColor(255, 255, 255);
   SetTextureFilter(kFilterBilinear);
+  // An animation without frames is written completely by writing nothing.
+  Frame first;
+  bool written = !FramePositions(inBetweens).Current(first);
   if (!targets.empty()) {
     if (encoderThreads > 0) {
+      // An encoder more than there are frames in flight would never have work.
       std::vector<int> freeTargets = targets;
-      WritePipelined(folder, name, inBetweens, freeTargets, encoderThreads, *lists);
+      written = WritePipelined(folder, name, inBetweens, freeTargets,
+                               std::min(encoderThreads, static_cast<int>(targets.size())), *lists);
     } else {
-      WriteOneByOne(folder, name, inBetweens, targets[0], width, height, *lists);
+      written = WriteOneByOne(folder, name, inBetweens, targets[0], width, height, *lists);
     }
   }
   SetDrawTarget(previousTarget);
@@ -328,4 +377,5 @@ void WriteFrames(const char* folder, const char* name, int32_t inBetweens, int e
   for (int target : targets) {
     DeleteImage(target);
   }
+  return written;
 }

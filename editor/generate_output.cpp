@@ -3,14 +3,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "editor/dialog_seam.h"
 #include "editor/document_check.h"
 #include "editor/document_writer.h"
-#include "editor/format_text.h"
 #include "editor/frame_writer.h"
 #include "editor/generation_flags.h"
 #include "editor/preview_pause.h"
@@ -20,6 +19,10 @@
 uint8_t outputChoice = kOutputFrames;
 
 namespace {
+
+// Set by CreateOutput when the chosen output was not written completely; the generate
+// command then keeps its completion message back.
+bool outputFailed = false;
 
 constexpr std::size_t kFieldChars = 99;  // a field is read with a 100-byte buffer
 
@@ -65,10 +68,11 @@ void RunGenerateCommand(const std::string& countText, const std::string& nameTex
   }
   generationDone = 0;
   generationCancelled = 0;
+  outputFailed = false;
   ReturnToStartFolder();
   WriteSettingsFile(SettingsFields::FirstFour);
   runGenerateDialog();
-  if (generationCancelled == 0) {
+  if (generationCancelled == 0 && !outputFailed) {
     ShowCommandMessage("補間画像作成完了しました");
   }
   generationCancelled = 0;
@@ -84,16 +88,21 @@ void CreateOutput(uint8_t choice, const std::function<void()>& runAutoPointsDial
     runAutoPointsDialog();
   }
   if (choice == kOutputPlayback) {
-    SaveDocument(1);
+    // The export shows its own message when it fails.
+    outputFailed = SaveDocument(1) == SaveOutcome::Failed;
     return;
   }
-  char folder[512];
-  FormatText512(folder, "%s/%s", outputFolder, outputName);
+  const std::string folder = std::string(outputFolder) + "/" + outputName;
   // A folder name cut to fit its buffer would send the frames somewhere else: none are written.
-  if (std::strlen(outputFolder) + 1 + std::strlen(outputName) < sizeof folder) {
+  if (folder.size() < 512) {
     std::error_code ignored;
     std::filesystem::create_directory(folder, ignored);
-    WriteInBetweenFrames(folder);
+    outputFailed = !WriteInBetweenFrames(folder.c_str());
+  } else {
+    outputFailed = true;
+  }
+  if (outputFailed) {
+    ShowCommandMessage(("補間画像を保存できませんでした\n" + folder).c_str());
   }
   ReturnToStartFolder();
 }

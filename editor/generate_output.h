@@ -19,11 +19,15 @@ int32_t ParseInBetweenCount(const std::string& fieldText);
 // The whole generate command, inside a pause of the preview: takes the in-between count and
 // the output name from the fields' texts, validates the document, refuses a count of 0 or an
 // empty name with a message, returns to the start folder, writes the first four settings and
-// runs `runGenerateDialog`; then shows the completion message unless something was cancelled.
+// runs `runGenerateDialog`; then shows the completion message unless something was cancelled
+// or the output it created was not written completely.
 void RunGenerateCommand(const std::string& countText, const std::string& nameText,
                         const std::function<void()>& runGenerateDialog);
 
 // The generate dialog's create button: runs `runAutoPointsDialog` for every key image without
 // points when autoGenerateMissingPoints is set, then writes the chosen output (also after a
 // cancelled generation). Frames go to "<outputFolder>/<outputName>", created when missing.
+// Output that is not written completely is reported in one message (frames: naming the
+// folder; the frames written before the failure stay) and keeps the generate command's
+// completion message back.
 void CreateOutput(uint8_t choice, const std::function<void()>& runAutoPointsDialog);

@@ -139,7 +139,7 @@ TEST_F(FrameWriterTest, WritesOneFrameForEveryPositionShortOfTheKeyImageCount) {
       }
       const std::string folder = MakeFolder("count" + std::to_string(run++));
       const int drawTarget = GetDrawTarget();
-      WriteFrames(folder.c_str(), "walk", c.inBetweens, encoderThreads);
+      EXPECT_TRUE(WriteFrames(folder.c_str(), "walk", c.inBetweens, encoderThreads));
 
       std::vector<std::string> expected;
       for (int f = 0; f < c.frames; ++f) {
@@ -270,10 +270,69 @@ TEST_F(FrameWriterTest, AFrameNameLongerThanItsBufferIsNotWritten) {
     deep /= std::string(100, 'd');
   }
   fs::create_directories(deep);
-  WriteFrames(deep.c_str(), "walk", 1, 0);
-  WriteFrames(deep.c_str(), "walk", 1, 2);
+  EXPECT_FALSE(WriteFrames(deep.c_str(), "walk", 1, 0));
+  EXPECT_FALSE(WriteFrames(deep.c_str(), "walk", 1, 2));
   EXPECT_TRUE(FileNames(deep.string()).empty());
   EXPECT_EQ(progressPercent, 100);
+}
+
+TEST_F(FrameWriterTest, TheOutputStopsAtTheFirstFrameThatCannotBeSaved) {
+  std::mt19937 random(5);
+  for (int i = 0; i < 4; ++i) {
+    AddKeyImage(0, 6, 4, RandomPixels(6, 4, random));
+  }
+  for (int encoderThreads : {0, 3}) {
+    SCOPED_TRACE(encoderThreads);
+    // A folder where frame 0005 belongs: its file cannot take that place.
+    const std::string folder = MakeFolder("stop" + std::to_string(encoderThreads));
+    fs::create_directory(folder + "/walk0005.png");
+    progress_.clear();
+    const int drawTarget = GetDrawTarget();
+    EXPECT_FALSE(WriteFrames(folder.c_str(), "walk", 3, encoderThreads));
+
+    const std::vector<std::string> names = FileNames(folder);
+    for (int f = 0; f < 5; ++f) {
+      char name[32];
+      std::snprintf(name, sizeof name, "walk%04d.png", f);
+      EXPECT_TRUE(fs::is_regular_file(folder + "/" + name)) << name;
+    }
+    // One by one nothing follows the failed frame; encoders stop soon after it.
+    const size_t limit = encoderThreads == 0 ? 6 : 6 + encoderThreads + 2;
+    EXPECT_LE(names.size(), limit);
+    EXPECT_TRUE(fs::is_directory(folder + "/walk0005.png"));
+    for (const std::string& name : names) {
+      EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    }
+    // The progress never names a frame after the failed one as written.
+    for (const ProgressStep& step : progress_) {
+      EXPECT_EQ(step.label.find("walk0006.png"), std::string::npos) << step.label;
+    }
+    EXPECT_EQ(GetDrawTarget(), drawTarget);
+    EXPECT_EQ(progressPercent, 100);
+  }
+}
+
+TEST(FramesInFlightTest, FramesInFlightFitAShareOfPhysicalMemory) {
+  constexpr uint64_t kGiB = uint64_t{1} << 30;
+  const struct {
+    int encoderThreads;
+    int32_t width;
+    int32_t height;
+    uint64_t physicalMemory;
+    int frames;
+  } cases[] = {
+      {8, 1920, 1080, 16 * kGiB, 10},   // small frames: one per encoder and two more
+      {64, 4000, 4000, 16 * kGiB, 33},  // 64 MB frames within 2 GiB
+      {64, 4000, 4000, 4 * kGiB, 8},    //
+      {64, 16384, 16384, 4 * kGiB, 1},  // a frame larger than the share: still one
+      {4, 1920, 1080, 0, 1},            // physical memory unknown
+      {2, 65535, 65535, 64 * kGiB, 1},  // no overflow of the frame size
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.encoderThreads << " encoders, " << c.width << " x "
+                                    << c.height << ", " << c.physicalMemory << " bytes");
+    EXPECT_EQ(FramesInFlight(c.encoderThreads, c.width, c.height, c.physicalMemory), c.frames);
+  }
 }
 
 }  // namespace

@@ -198,4 +198,39 @@ TEST_F(MainCommandsTest, CreateOutputWritesFramesIntoTheNamedFolder) {
   EXPECT_EQ(generationScope, ScopeAllLayers);
 }
 
+TEST_F(MainCommandsTest, OutputThatWasNotWrittenIsReportedOnceAndNeverAsComplete) {
+  TempFolder start(TempFolder::Enter);
+  std::snprintf(startFolder, sizeof startFolder, "%s", start.path().c_str());
+  TakeDroppedKeyImages({Png("a.png")});
+  autoGenerateMissingPoints = 0;
+  const std::string done = "補間画像作成完了しました";
+  const auto generate = [](uint8_t choice) {
+    RunGenerateCommand("2", "walk", [choice] { CreateOutput(choice, [] {}); });
+  };
+
+  // Frames below a regular file, where no folder can be made.
+  std::snprintf(outputFolder, sizeof outputFolder, "%s", Png("a.png").c_str());
+  generate(kOutputFrames);
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{"補間画像を保存できませんでした\n" + Png("a.png") + "/walk"});
+
+  // Playback data in a folder that does not exist: its own message, no completion.
+  dialogs.messages.clear();
+  dialogs.answers.push_back(Png("missing/walk.tnd"));
+  generate(kOutputPlayback);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"再生データを保存できませんでした"});
+
+  // Written completely: the completion message alone.
+  std::snprintf(outputFolder, sizeof outputFolder, "%s", folder.path().c_str());
+  for (uint8_t choice : {kOutputFrames, kOutputPlayback}) {
+    SCOPED_TRACE(static_cast<int>(choice));
+    dialogs.messages.clear();
+    dialogs.answers.push_back(Png("walk.tnd"));
+    generate(choice);
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{done});
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "walk" / "walk0002.png"));
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "walk.tnd"));
+}
+
 }  // namespace
