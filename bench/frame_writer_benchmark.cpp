@@ -2,7 +2,8 @@
 // 8 in-betweens per key image: frames per second written one after another and pipelined, and
 // the time one thread takes to encode one frame as PNG. Encoding dominates, so the best the
 // pipeline can reach is about (cores / encode time) frames per second; "of_limit" is the share
-// of that reached.
+// of that reached. Each output run also reports the process's resident memory before it and
+// its peak during the run (MiB): the frames in flight are the difference.
 //
 //   build/bench/frame_writer_benchmark [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,6 +146,24 @@ int FrameCount() {
   return count;
 }
 
+// A "<name>: <n> kB" line of /proc/self/status, in MiB; 0 when it cannot be read.
+double StatusMiB(const std::string& name) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(name + ":", 0) == 0) {
+      return std::stod(line.substr(name.size() + 1)) / 1024.0;
+    }
+  }
+  return 0;
+}
+
+// Starts a new peak of the resident memory (the kernel's high-water mark) from what is
+// resident now.
+void ResetPeakResidentMemory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 double encodeSeconds = 0;  // mean per frame on one thread; set by BM_EncodeOneFrame, run first
 
 // Every frame of the animation as the writer renders it, encoded once on this thread; the
@@ -174,11 +194,14 @@ void BM_EncodeOneFrame(benchmark::State& state) {
 void BM_WriteFrames(benchmark::State& state) {
   const std::string folder = TheDocument().FrameFolder();
   const int encoderThreads = static_cast<int>(state.range(0));
+  ResetPeakResidentMemory();
+  state.counters["rss_before_MiB"] = StatusMiB("VmRSS");
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     WriteFrames(folder.c_str(), "f", kInBetweens, encoderThreads);
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  state.counters["peak_rss_MiB"] = StatusMiB("VmHWM");
   const double framesPerSecond =
       static_cast<double>(FrameCount()) * static_cast<double>(state.iterations()) / elapsed.count();
   state.counters["frames_per_second"] = framesPerSecond;
