@@ -152,6 +152,7 @@ int PcKeyCode(SDL_Scancode scancode) {
 void InputSnapshot::Begin() {
   keys.fill(0);
   mouseButtonDown = false;
+  padButtonDown = false;
 }
 
 void InputSnapshot::Note(const SDL_Event& event) {
@@ -162,10 +163,12 @@ void InputSnapshot::Note(const SDL_Event& event) {
     }
   } else if (event.type == SDL_MOUSEBUTTONDOWN) {
     mouseButtonDown = true;
+  } else if (event.type == SDL_JOYBUTTONDOWN) {
+    padButtonDown = true;
   }
 }
 
-void InputSnapshot::AddHeldState() {
+void InputSnapshot::AddHeldState(const GamePads& pads) {
   int count = 0;
   const Uint8* held = SDL_GetKeyboardState(&count);
   for (int scancode = 0; scancode < count; ++scancode) {
@@ -176,6 +179,9 @@ void InputSnapshot::AddHeldState() {
   }
   if (SDL_GetMouseState(nullptr, nullptr) != 0) {
     mouseButtonDown = true;
+  }
+  if (pads.AnyButtonHeld()) {
+    padButtonDown = true;
   }
 }
 
@@ -198,11 +204,13 @@ int IsKeyDown(int keyCode) {
   return TheKitWindow().input.keys[keyCode];
 }
 
-// Game pads are not read, so kInputPad finds nothing held.
 int IsAnyInputDown(int kinds) {
   const kit::InputSnapshot& input = TheKitWindow().input;
   if ((kinds & kInputKeyboard) != 0 &&
       std::ranges::any_of(input.keys, [](uint8_t held) { return held != 0; })) {
+    return 1;
+  }
+  if ((kinds & kInputPad) != 0 && input.padButtonDown) {
     return 1;
   }
   if ((kinds & kInputMouse) != 0 && input.mouseButtonDown) {

@@ -1,4 +1,4 @@
-// Keyboard and mouse state of the kit window, as its thread last saw it.
+// Keyboard, mouse and game-pad state of the kit window, as its thread last saw it.
 //
 // Key codes are PC keyboard scan codes: Escape 1, the main keyboard's digits 1 to 0 are 2 to 11,
 // B 0x30, N 0x31; keys that the keyboard sends with an extended prefix have bit 0x80 set, so the
@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 
+#include "kit/game_pads.h"
 #include "kit/kit.h"
 
 namespace kit {
@@ -25,13 +26,14 @@ int PcKeyCode(SDL_Scancode scancode);
 struct InputSnapshot {
   std::array<uint8_t, kKeyCount> keys{};  // 1 = held, indexed by key code
   bool mouseButtonDown = false;
+  bool padButtonDown = false;
 
   // Forgets the previous pass; called before the window's events are read.
   void Begin();
   // Records a press that arrives as an event of this pass.
   void Note(const SDL_Event& event);
   // Adds what SDL reports as held once all events of the pass have been read.
-  void AddHeldState();
+  void AddHeldState(const GamePads& pads);
 };
 
 }  // namespace kit

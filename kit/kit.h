@@ -1,5 +1,5 @@
-// The drawing kit: a window with a frame loop, keyboard state, and CPU drawing into images,
-// render targets and the back buffer, all behind small int handles.
+// The drawing kit: a window with a frame loop, keyboard, mouse and game-pad state, and CPU
+// drawing into images, render targets and the back buffer, all behind small int handles.
 //
 // Conventions shared by every operation:
 // - Results are ints: 0 (or a handle, or a count) on success, -1 on failure.
@@ -123,8 +123,9 @@ int InitializeKit();
 // Ends the kit: frees every image, render target, pixel image, the back buffer and the
 // window. Returns 0. The settings stay as they were.
 int ShutdownKit();
-// Once per frame: processes the window's messages, refreshes the key state and carries
-// out a pending RequestRaiseKitWindow. 0, or -1 once the window is gone.
+// Once per frame: processes the window's messages, opens game pads that were attached and
+// closes those that went, refreshes the key, mouse and pad state and carries out a pending
+// RequestRaiseKitWindow. 0, or -1 once the window is gone.
 int ProcessKitMessages();
 // Shows the back buffer stretched to the window and paces to the refresh rate of
 // SetScreenMode. 0, or -1 when the kit is not running.
@@ -140,8 +141,9 @@ void RequestRaiseKitWindow();
 int GetKeyboardSnapshot(unsigned char* keys);
 // 1 when the key with this code was held at the last ProcessKitMessages, else 0.
 int IsKeyDown(int keyCode);
-// Non-zero when any input of the or-ed kinds (kInputKeyboard, kInputPad, kInputMouse) is
-// held, else 0.
+// Non-zero when any input of the or-ed kinds (kInputKeyboard, kInputPad, kInputMouse) was
+// held at the last ProcessKitMessages, else 0. kInputPad: any button of any attached game
+// pad, whether or not the kit window has focus.
 int IsAnyInputDown(int kinds);
 
 //////////////////////////////////////////////////////////////////////////////////////////

@@ -191,6 +191,7 @@ int InitializeKit() {
     SDL_Quit();
     return -1;
   }
+  kit::StartGamePads();
   const ScreenSettings screen = GetScreenSettings();
   if (!kit::OpenWindow(state, screen.width, screen.height) ||
       !CreateBackBuffer(screen.width, screen.height)) {
@@ -216,6 +217,7 @@ int ShutdownKit() {
     return 0;
   }
   state.running = false;
+  state.pads.CloseAll();
   kit::DestroyWindow(state);
   SDL_Quit();
   state.frame = {};
@@ -236,6 +238,7 @@ int ProcessKitMessages() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     state.input.Note(event);
+    state.pads.Note(event);
     if (event.type == SDL_QUIT) {
       closing = true;
     } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
@@ -248,7 +251,7 @@ int ProcessKitMessages() {
     state.input.Begin();
     return -1;
   }
-  state.input.AddHeldState();
+  state.input.AddHeldState(state.pads);
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/game_pads.h"
 #include "kit/keyboard.h"
 
 namespace kit {
@@ -57,6 +58,8 @@ struct KitWindow {
   // The earliest time the next PresentScreen may return.
   std::chrono::steady_clock::time_point nextFrame;
 
+  // Open from the pass that reports them added until they go or the kit shuts down.
+  GamePads pads;
   InputSnapshot input;
 };
 

@@ -149,6 +149,48 @@ TEST_F(KitWindowTest, PressesBetweenFramesAreSeenOnce) {
   EXPECT_EQ(IsAnyInputDown(kInputKeyboard | kInputPad | kInputMouse), 0);
 }
 
+// SDL's virtual pad stands in for a real one: the kit opens it once it is attached, counts its
+// buttons for the pad kind of input alone, and closes it once it is detached.
+TEST_F(KitWindowTest, PadButtonsCountWhileHeldAndPadsCloseAsTheyGo) {
+  ASSERT_EQ(InitializeKit(), 0);
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 0, 4, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+  ASSERT_EQ(ProcessKitMessages(), 0);
+  SDL_Joystick* pad = SDL_JoystickFromInstanceID(id);  // found only while someone holds it open
+  ASSERT_NE(pad, nullptr);
+  EXPECT_EQ(IsAnyInputDown(kInputPad), 0);
+
+  ASSERT_EQ(SDL_JoystickSetVirtualButton(pad, 3, SDL_PRESSED), 0);
+  for (int frame = 0; frame < 3; ++frame) {
+    ASSERT_EQ(ProcessKitMessages(), 0);
+    EXPECT_NE(IsAnyInputDown(kInputPad), 0) << frame;
+    EXPECT_NE(IsAnyInputDown(kInputKeyboard | kInputPad | kInputMouse), 0) << frame;
+    EXPECT_EQ(IsAnyInputDown(kInputKeyboard | kInputMouse), 0) << frame;
+  }
+  SDL_JoystickSetVirtualButton(pad, 3, SDL_RELEASED);
+  ASSERT_EQ(ProcessKitMessages(), 0);
+  EXPECT_EQ(IsAnyInputDown(kInputKeyboard | kInputPad | kInputMouse), 0);
+
+  // Pressed and released again between two passes: held for one pass.
+  SDL_JoystickSetVirtualButton(pad, 0, SDL_PRESSED);
+  SDL_JoystickUpdate();
+  SDL_JoystickSetVirtualButton(pad, 0, SDL_RELEASED);
+  ASSERT_EQ(ProcessKitMessages(), 0);
+  EXPECT_NE(IsAnyInputDown(kInputPad), 0);
+  ASSERT_EQ(ProcessKitMessages(), 0);
+  EXPECT_EQ(IsAnyInputDown(kInputPad), 0);
+
+  // Detached with a button held: nothing stays held, and the kit no longer holds it open.
+  SDL_JoystickSetVirtualButton(pad, 1, SDL_PRESSED);
+  ASSERT_EQ(ProcessKitMessages(), 0);
+  EXPECT_NE(IsAnyInputDown(kInputPad), 0);
+  ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0);
+  ASSERT_EQ(ProcessKitMessages(), 0);
+  EXPECT_EQ(IsAnyInputDown(kInputPad), 0);
+  EXPECT_EQ(SDL_JoystickFromInstanceID(id), nullptr);
+}
+
 TEST(KitKeyCodes, QueriesOutsideTheTableAreRefused) {
   EXPECT_EQ(GetKeyboardSnapshot(nullptr), -1);
   for (const int code : {-1, kKeyCount, 100000}) {
