@@ -225,4 +225,48 @@ TEST(PlaybackRenderer, PlaysTheKeyImageAtThePositionModuloLayerZerosCount) {
   ReleaseVertexBuffers();
 }
 
+// Layer 1 holds key images in slots 0 and 2 of three, slot 1 empty; layer 0, which sets the
+// count, is switched off so that the lists show what layer 1 left in them. The layer is drawn
+// only where both its slot and the next one hold a key image.
+TEST(PlaybackRenderer, LeavesALayerOutWhereItsSlotOrTheNextIsEmpty) {
+  const struct {
+    float position;
+    bool drawn;
+  } cases[] = {{0.5f, false}, {1.5f, false}, {2.5f, true}};
+  auto document = std::make_unique<PlaybackDocument>();
+  document->atlasImage = CreateRenderTarget(256, 128, 1);
+  ASSERT_GE(document->atlasImage, 0);
+  document->atlasWidth = 256;
+  document->atlasHeight = 128;
+  document->layerCount = 2;
+  for (int l = 0; l < 2; ++l) {
+    PlaybackLayer& layer = document->layers.emplace_back();
+    layer.record.enabled = l;
+    layer.record.keyImageCount = 3;
+    layer.record.maxTriangleCount = 1;
+    for (int j = 0; j < 3; ++j) {
+      ViewerKeyImage key = MakeKey(0, 0, 100, 80, 10 * j, 0, layer.record);
+      for (int half = 0; half < 2; ++half) {
+        key.triangles[half][0] = {1, kTopLeft, kBottomLeft, kTopRight, 0, 0, 100, 0, 80, 0};
+      }
+      layer.keyImages.emplace_back(key);
+    }
+  }
+  document->layers[1].keyImages[1].reset();
+  ViewTransform view = IdentityView();
+  view.document = std::move(document);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    AllocVertexBuffers();
+    view.position = c.position;
+    DrawPlaybackFrame(view);
+    EXPECT_EQ(playbackVertexBuffers[0][0].rhw, c.drawn ? 1.0f : 0.0f);
+    if (c.drawn) {
+      EXPECT_FLOAT_EQ(playbackVertexBuffers[0][0].u, 20 / 256.0f);
+      EXPECT_FLOAT_EQ(playbackVertexBuffers[1][0].u, 0.0f);
+    }
+  }
+  ReleaseVertexBuffers();
+}
+
 }  // namespace
