@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "kit/kit.h"
@@ -183,8 +184,32 @@ TEST(PlaybackRenderer, DrawOrderEntriesOutsideTheMeshDrawSlotZero) {
   }
 }
 
-// Ten key images in layer 0, told apart by their atlas x (10 per key image); each half holds
-// one triangle from the top-left corner. After a frame the lists hold layer 0's triangles.
+// A document over a 256 x 128 atlas whose layers all hold the given number of key images,
+// told apart by their atlas x (10 per key image); each half holds one triangle from the
+// top-left corner.
+std::unique_ptr<PlaybackDocument> MakeTaggedDocument(int layers, int keyImages) {
+  auto document = std::make_unique<PlaybackDocument>();
+  document->atlasImage = CreateRenderTarget(256, 128, 1);
+  document->atlasWidth = 256;
+  document->atlasHeight = 128;
+  document->layerCount = layers;
+  for (int l = 0; l < layers; ++l) {
+    PlaybackLayer& layer = document->layers.emplace_back();
+    layer.record.enabled = 1;
+    layer.record.keyImageCount = keyImages;
+    layer.record.maxTriangleCount = 1;
+    for (int j = 0; j < keyImages; ++j) {
+      ViewerKeyImage key = MakeKey(0, 0, 100, 80, 10 * j, 0, layer.record);
+      for (int half = 0; half < 2; ++half) {
+        key.triangles[half][0] = {1, kTopLeft, kBottomLeft, kTopRight, 0, 0, 100, 0, 80, 0};
+      }
+      layer.keyImages.emplace_back(key);
+    }
+  }
+  return document;
+}
+
+// Ten key images in layer 0. After a frame the lists hold layer 0's triangles.
 TEST(PlaybackRenderer, PlaysTheKeyImageAtThePositionModuloLayerZerosCount) {
   const struct {
     float position;
@@ -194,25 +219,9 @@ TEST(PlaybackRenderer, PlaysTheKeyImageAtThePositionModuloLayerZerosCount) {
                {0.25f, 0, 1, 127},
                {-0.1f, 0, 1, 0},  // the backward loop's one frame below 0
                {3e9f, 0, 1, 0}};
-  auto document = std::make_unique<PlaybackDocument>();
-  document->atlasImage = CreateRenderTarget(256, 128, 1);
-  ASSERT_GE(document->atlasImage, 0);
-  document->atlasWidth = 256;
-  document->atlasHeight = 128;
-  document->layerCount = 1;
-  PlaybackLayer& layer = document->layers.emplace_back();
-  layer.record.enabled = 1;
-  layer.record.keyImageCount = 10;
-  layer.record.maxTriangleCount = 1;
-  for (int j = 0; j < 10; ++j) {
-    ViewerKeyImage key = MakeKey(0, 0, 100, 80, 10 * j, 0, layer.record);
-    for (int half = 0; half < 2; ++half) {
-      key.triangles[half][0] = {1, kTopLeft, kBottomLeft, kTopRight, 0, 0, 100, 0, 80, 0};
-    }
-    layer.keyImages.push_back(key);
-  }
   ViewTransform view = IdentityView();
-  view.document = std::move(document);
+  view.document = MakeTaggedDocument(1, 10);
+  ASSERT_GE(view.document->atlasImage, 0);
   AllocVertexBuffers();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.position);
@@ -233,28 +242,11 @@ TEST(PlaybackRenderer, LeavesALayerOutWhereItsSlotOrTheNextIsEmpty) {
     float position;
     bool drawn;
   } cases[] = {{0.5f, false}, {1.5f, false}, {2.5f, true}};
-  auto document = std::make_unique<PlaybackDocument>();
-  document->atlasImage = CreateRenderTarget(256, 128, 1);
-  ASSERT_GE(document->atlasImage, 0);
-  document->atlasWidth = 256;
-  document->atlasHeight = 128;
-  document->layerCount = 2;
-  for (int l = 0; l < 2; ++l) {
-    PlaybackLayer& layer = document->layers.emplace_back();
-    layer.record.enabled = l;
-    layer.record.keyImageCount = 3;
-    layer.record.maxTriangleCount = 1;
-    for (int j = 0; j < 3; ++j) {
-      ViewerKeyImage key = MakeKey(0, 0, 100, 80, 10 * j, 0, layer.record);
-      for (int half = 0; half < 2; ++half) {
-        key.triangles[half][0] = {1, kTopLeft, kBottomLeft, kTopRight, 0, 0, 100, 0, 80, 0};
-      }
-      layer.keyImages.emplace_back(key);
-    }
-  }
-  document->layers[1].keyImages[1].reset();
   ViewTransform view = IdentityView();
-  view.document = std::move(document);
+  view.document = MakeTaggedDocument(2, 3);
+  ASSERT_GE(view.document->atlasImage, 0);
+  view.document->layers[0].record.enabled = 0;
+  view.document->layers[1].keyImages[1].reset();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.position);
     AllocVertexBuffers();
