@@ -56,8 +56,8 @@ struct PlaybackDocument {
 // '.', with ".png"), without premultiplying. Returns nullptr when the file cannot be opened or
 // is not a playback file the editor could have written: cut short, or with counts, maxima,
 // slots or vertex ids outside the records' limits, no layer, key images present beyond a
-// layer's count, or a layer 0 narrower or lower than 2 pixels. A missing or
-// unreadable atlas still gives a document (atlasImage -1), which then draws nothing.
+// layer's count, or a layer 0 narrower or lower than 2 pixels. A missing or unreadable atlas
+// still gives a document (atlasImage -1), which then draws nothing.
 std::unique_ptr<PlaybackDocument> ReadPlaybackFile(const char* path);
 
 // The records part of ReadPlaybackFile: the header and the layers from an open stream, with

@@ -21,8 +21,8 @@ bool WritePathBlock(char* block, std::string_view path);
 // lock on "TNDViewer.lock" in the user's runtime folder for its whole life and owns the POSIX
 // shared memory "/TNDViewerFname-<user id>" of kPathBlockSize bytes (taking over one that a
 // killed viewer left behind); a later start finds the lock taken, writes its path into the
-// existing block and ends. Move-only; the destructor releases the mapping,
-// and in the first viewer also removes the shared memory and drops the lock.
+// existing block and ends. Move-only; the destructor releases the mapping, and in the first
+// viewer also removes the shared memory and drops the lock.
 class ViewerInstance {
  public:
   ViewerInstance() = default;
