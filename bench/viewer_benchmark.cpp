@@ -157,8 +157,8 @@ void BM_BuildPlaybackTriangles(benchmark::State& state) {
   std::array<int32_t, 2> counts{};
   for (auto _ : state) {
     for (const PlaybackLayer& layer : document.layers) {
-      BuildPlaybackTriangles(layer.keyImages[0], playbackVertexBuffers, counts, layer.keyImages[1],
-                             layer.record, document, 0.3f, scene.view);
+      BuildPlaybackTriangles(*layer.keyImages[0], playbackVertexBuffers, counts,
+                             *layer.keyImages[1], layer.record, document, 0.3f, scene.view);
     }
     benchmark::DoNotOptimize(counts);
   }

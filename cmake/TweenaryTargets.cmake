@@ -82,11 +82,13 @@ function(tweenary_fuzzers)
     target_link_libraries(${stem} PRIVATE ${ARG_LINKS})
     target_link_options(${stem} PRIVATE -fsanitize=fuzzer)
     tweenary_warnings(${stem})
-    set(corpus ${CMAKE_BINARY_DIR}/fuzz_corpus/${stem})
-    file(MAKE_DIRECTORY ${corpus})
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz_corpus/${stem})
+    # The corpus folders are named relative to the working directory, as a person would type
+    # them: a fuzzer that changed its working directory would lose them after one input.
+    file(RELATIVE_PATH seeds ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${stem}_seeds)
     add_test(NAME fuzz_${stem}
-             COMMAND ${stem} -max_total_time=30 -rss_limit_mb=2048 ${corpus}
-                     ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${stem}_seeds)
+             COMMAND ${stem} -max_total_time=30 -rss_limit_mb=2048 fuzz_corpus/${stem} ${seeds}
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(fuzz_${stem} PROPERTIES LABELS fuzz TIMEOUT 300)
   endforeach()
 endfunction()

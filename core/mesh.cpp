@@ -218,20 +218,24 @@ void BuildMesh(KeyImageRecord& keyImage, int32_t width, int32_t height, int half
 
   auto& slots = keyImage.triangles[half];
   std::array<int32_t, kMaxTriangles> keys;
+  int present = 0;
   for (int i = 0; i < kMaxTriangles; ++i) {
     drawOrder[i] = i;
     keys[i] = DrawKey(keyImage, half, slots[i].get());
+    present += slots[i] != nullptr;
   }
   // Orient one triangle and run one exchange pass per step; with the present triangles in the
-  // lowest slots this sorts them by key, equal keys in slot order.
-  for (int r = 0; r < kMaxTriangles; ++r) {
+  // lowest slots this sorts them by key, equal keys in slot order. The empty slots after them
+  // carry the largest key and never move, and a pass over sorted keys changes nothing, so
+  // passes over the present triangles alone give the same order.
+  for (int r = 0; r < present; ++r) {
     if (MeshTriangle* t = slots[r].get(); t != nullptr && IsClockwise(*t)) {
       std::swap(t->vertex1, t->vertex2);
       std::swap(t->x1, t->x2);
       std::swap(t->y1, t->y2);
     }
-    for (int p = 1; p < kMaxTriangles; ++p) {
-      if (slots[p - 1] != nullptr && keys[p - 1] > keys[p]) {
+    for (int p = 1; p < present; ++p) {
+      if (keys[p - 1] > keys[p]) {
         std::swap(keys[p - 1], keys[p]);
         std::swap(drawOrder[p - 1], drawOrder[p]);
       }

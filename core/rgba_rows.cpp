@@ -2,6 +2,10 @@
 
 #include <FreeImage.h>
 
+#include <filesystem>
+
+#include "kit/png_codec.h"
+
 void BitmapUnloader::operator()(FIBITMAP* bitmap) const {
   FreeImage_Unload(bitmap);
 }
@@ -13,9 +17,23 @@ bool IsEightBitsPerChannelColour(FIBITMAP* bitmap) {
   return FreeImage_GetImageType(bitmap) == FIT_BITMAP && (bits == 24 || bits == 32);
 }
 
+// Reads only the header, so that an image larger than the kit would load is refused before
+// its pixels take any memory.
+bool FitsPixelLimit(const char* path) {
+  const BitmapPtr header(FreeImage_Load(FIF_PNG, path, FIF_LOAD_NOPIXELS));
+  return header && static_cast<long long>(FreeImage_GetWidth(header.get())) *
+                           FreeImage_GetHeight(header.get()) <=
+                       kMaxDecodedPixels;
+}
+
 }  // namespace
 
 BitmapPtr LoadPngAsBitmap(const char* path) {
+  // Only a regular file is an image file; opening a FIFO would wait for a writer for ever.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error) || !FitsPixelLimit(path)) {
+    return nullptr;
+  }
   BitmapPtr bitmap(FreeImage_Load(FIF_PNG, path, 0));
   if (!bitmap || IsEightBitsPerChannelColour(bitmap.get())) {
     return bitmap;

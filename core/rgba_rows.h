@@ -33,8 +33,9 @@ using BitmapPtr = std::unique_ptr<FIBITMAP, BitmapUnloader>;
 
 // Loads a PNG file with FreeImage. Palettised, grey, 16-bit-per-channel and other layouts are
 // converted to 32 bits per pixel, so what comes back is always a 24- or 32-bit bitmap in
-// blue, green, red (, alpha) byte order that ReadRgbaRows can read. Null when the file cannot
-// be decoded.
+// blue, green, red (, alpha) byte order that ReadRgbaRows can read. Null when the path is not a
+// regular file, when the file cannot be decoded, and when its header claims more pixels than
+// the kit loads (kMaxDecodedPixels).
 BitmapPtr LoadPngAsBitmap(const char* path);
 
 // Converts a 24- or 32-bit bitmap (as LoadPngAsBitmap returns it) into rows. Alpha comes from

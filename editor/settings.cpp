@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "editor/dialog_seam.h"
 #include "editor/scramble_text.h"
@@ -107,7 +108,12 @@ void ApplyLine(const char* line) {
 
 void ReadSettingsFile() {
   SetStartValues();
-  std::FILE* file = std::fopen(kSettingsFileName, "rb");
+  // Anything but a regular file (a folder, a FIFO that would wait for a writer) is no settings
+  // file: it reads as a missing one.
+  std::error_code error;
+  std::FILE* file = std::filesystem::is_regular_file(kSettingsFileName, error)
+                        ? std::fopen(kSettingsFileName, "rb")
+                        : nullptr;
   if (file == nullptr) {
     CopyText(outputFolder, HomeFolder());
     CopyText(outputName, "MyPicture");

@@ -25,8 +25,9 @@ enum class SettingsFields {
   AllFive,    // the form written when the main window closes
 };
 
-// Reads "config.dat" into the five globals. A missing file gives the home folder,
-// "MyPicture", 0, 0 and 1; an empty line leaves both texts empty and the flags at 0, 0, 1.
+// Reads "config.dat" into the five globals. A missing file, or anything but a regular file, gives
+// the home folder, "MyPicture", 0, 0 and 1; an empty line leaves both texts empty and the flags
+// at 0, 0, 1.
 void ReadSettingsFile();
 
 // Replaces "config.dat" with the settings in the chosen form. The old file stays whole until

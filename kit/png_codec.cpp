@@ -169,14 +169,16 @@ ImagePtr DecodePng(const uint8_t* data, size_t size) {
 }
 
 ImagePtr DecodePngFile(const char* path) {
-  if (!path) {
+  // Only a regular file is an image file. The type is checked before opening, because
+  // opening a FIFO waits for a writer that may never come.
+  struct stat status {};
+  if (!path || ::stat(path, &status) != 0 || !S_ISREG(status.st_mode)) {
     return nullptr;
   }
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     return nullptr;
   }
-  struct stat status {};
   std::vector<uint8_t> bytes;
   bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
   try {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/records.h"
@@ -30,11 +31,11 @@ struct ViewerKeyImage {
   int32_t atlasY = 0;
 };
 
-// One layer as read: the layer block (its key-image slots stay empty in `record`) and the key
-// images of slots 0 to keyImageCount - 1, all present.
+// One layer as read: the layer block (its key-image slots stay empty in `record`) and its
+// key-image slots 0 to keyImageCount - 1. A slot whose presence word is 0 stays empty.
 struct PlaybackLayer {
   LayerRecord record;
-  std::vector<ViewerKeyImage> keyImages;
+  std::vector<std::optional<ViewerKeyImage>> keyImages;
 };
 
 // One open playback-data file and its texture atlas. Destroying it frees the atlas image.
@@ -54,9 +55,9 @@ struct PlaybackDocument {
 // Reads a playback-data file and loads the atlas beside it (the file's path up to its last
 // '.', with ".png"), without premultiplying. Returns nullptr when the file cannot be opened or
 // is not a playback file the editor could have written: cut short, or with counts, maxima,
-// slots or vertex ids outside the records' limits, no layer, key images missing below or
-// present beyond a layer's count, or a layer 0 narrower or lower than 2 pixels. A missing or
-// unreadable atlas still gives a document (atlasImage -1), which then draws nothing.
+// slots or vertex ids outside the records' limits, no layer, key images present beyond a
+// layer's count, or a layer 0 narrower or lower than 2 pixels. A missing or unreadable atlas
+// still gives a document (atlasImage -1), which then draws nothing.
 std::unique_ptr<PlaybackDocument> ReadPlaybackFile(const char* path);
 
 // The records part of ReadPlaybackFile: the header and the layers from an open stream, with

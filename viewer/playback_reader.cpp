@@ -69,17 +69,16 @@ bool IsVertexId(int32_t id) {
 }
 
 // The checks that keep every later read and write inside its array: counts and maxima within
-// the records' limits, and the layer's key images exactly in slots 0 to keyImageCount - 1, as
-// the editor writes them (a block the count does not cover would never be read, and every
-// following byte would be misread).
+// the records' limits, and no key image beyond keyImageCount (its block would never be read,
+// and every following byte would be misread). A slot below the count may be empty.
 bool IsReadableLayer(const LayerRecord& layer, const LayerPresence& presence) {
   if (layer.keyImageCount < 0 || layer.keyImageCount > kMaxKeyImages || layer.maxPointCount < 0 ||
       layer.maxPointCount > kMaxPoints || layer.maxTriangleCount < 0 ||
       layer.maxTriangleCount > kMaxTriangles) {
     return false;
   }
-  for (int32_t slot = 0; slot < kMaxKeyImages; ++slot) {
-    if (presence.keyImages[slot] != (slot < layer.keyImageCount)) {
+  for (int32_t slot = layer.keyImageCount; slot < kMaxKeyImages; ++slot) {
+    if (presence.keyImages[slot]) {
       return false;
     }
   }
@@ -175,8 +174,9 @@ std::unique_ptr<PlaybackDocument> ReadPlaybackRecords(std::FILE* stream) {
       return nullptr;
     }
     layer.keyImages.resize(layer.record.keyImageCount);
-    for (ViewerKeyImage& key : layer.keyImages) {
-      if (!ReadViewerKeyImage(layer.record, stream, key)) {
+    for (int32_t slot = 0; slot < layer.record.keyImageCount; ++slot) {
+      if (presence.keyImages[slot] &&
+          !ReadViewerKeyImage(layer.record, stream, layer.keyImages[slot].emplace())) {
         return nullptr;
       }
     }

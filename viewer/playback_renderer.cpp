@@ -160,13 +160,19 @@ int DrawPlaybackFrame(const ViewTransform& view) {
   const std::array<bool, 2> visible = {weights.current > 0, weights.next > 0};
   std::array<int32_t, 2> counts{};
   for (auto layer = document->layers.rbegin(); layer != document->layers.rend(); ++layer) {
-    const std::vector<ViewerKeyImage>& keys = layer->keyImages;
+    const std::vector<std::optional<ViewerKeyImage>>& keys = layer->keyImages;
     if (layer->record.enabled == 0 || index >= static_cast<int32_t>(keys.size())) {
       continue;
     }
-    const ViewerKeyImage& next = keys[(index + 1) % keys.size()];
-    BuildPlaybackTriangles(keys[index], playbackVertexBuffers, counts, next, layer->record,
-                           *document, fraction, view);
+    // A layer is drawn where its slot holds a key image and so does the slot it blends
+    // towards; an empty slot on either side leaves the layer out at that position.
+    const std::optional<ViewerKeyImage>& current = keys[index];
+    const std::optional<ViewerKeyImage>& next = keys[(index + 1) % keys.size()];
+    if (!current || !next) {
+      continue;
+    }
+    BuildPlaybackTriangles(*current, playbackVertexBuffers, counts, *next, layer->record, *document,
+                           fraction, view);
     for (int list = 0; list < 2; ++list) {
       if (visible[list]) {
         DrawTexturedTriangles(playbackVertexBuffers[list].data(), counts[list],

@@ -43,9 +43,10 @@ void ReleaseVertexBuffers();
 // Draws every enabled layer of the view's document at the view's position, from the last layer
 // to layer 0, each as two cross-faded triangle lists from the atlas. All layers show the key
 // image at the position's whole part (reduced modulo layer 0's count), blending towards the
-// next by its fraction; a negative fraction is drawn as 0. Draws nothing without an atlas or
-// without a key image in layer 0. Needs the plain alpha blend mode and the texture filter set
-// by the caller. Returns 0.
+// next by its fraction; a negative fraction is drawn as 0. A layer whose slot at that index, or
+// the slot after it (modulo the layer's count), is empty is left out. Draws nothing without an
+// atlas or when layer 0's count is 0. Needs the plain alpha blend mode and the texture filter
+// set by the caller. Returns 0.
 int DrawPlaybackFrame(const ViewTransform& view);
 
 // Fills both lists for one layer: list 0 is current's half-0 mesh textured from its own atlas

@@ -13,7 +13,11 @@
 
 namespace {
 
-constexpr const char* kBlockName = "/TNDViewerFname";
+// Shared-memory names are machine-wide, so the block carries the user id like the lock: one
+// user's viewer, or a block it left behind, is no obstacle to another user's first viewer.
+std::string BlockName() {
+  return "/TNDViewerFname-" + std::to_string(getuid());
+}
 
 // The lock file lives in the user's runtime folder; without one, in /tmp under a name that
 // carries the user id so that users do not lock each other out.
@@ -38,7 +42,7 @@ void* MapBlock(int fd) {
 }
 
 void* CreateBlock() {
-  const int fd = shm_open(kBlockName, O_RDWR | O_CREAT, 0600);
+  const int fd = shm_open(BlockName().c_str(), O_RDWR | O_CREAT, 0600);
   if (fd < 0) {
     return nullptr;
   }
@@ -51,7 +55,7 @@ void* CreateBlock() {
 }
 
 void* OpenExistingBlock() {
-  const int fd = shm_open(kBlockName, O_RDWR, 0);
+  const int fd = shm_open(BlockName().c_str(), O_RDWR, 0);
   if (fd < 0) {
     return nullptr;
   }
@@ -99,7 +103,7 @@ void ViewerInstance::release() {
     munmap(block_, kPathBlockSize);
     block_ = nullptr;
     if (!second_) {
-      shm_unlink(kBlockName);
+      shm_unlink(BlockName().c_str());
     }
   }
   if (lockFd_ >= 0) {

@@ -17,11 +17,12 @@ std::string_view PathBlockText(const char* block);
 // refused (returns false, block unchanged), so it can never be cut into another file's name.
 bool WritePathBlock(char* block, std::string_view path);
 
-// This process's claim on the single viewer. The first viewer holds an exclusive lock on
-// "TNDViewer.lock" in the user's runtime folder for its whole life and owns the POSIX shared
-// memory "/TNDViewerFname" of kPathBlockSize bytes; a later start finds the lock taken, writes
-// its path into the existing block and ends. Move-only; the destructor releases the mapping,
-// and in the first viewer also removes the shared memory and drops the lock.
+// This process's claim on the single viewer of its user. The first viewer holds an exclusive
+// lock on "TNDViewer.lock" in the user's runtime folder for its whole life and owns the POSIX
+// shared memory "/TNDViewerFname-<user id>" of kPathBlockSize bytes (taking over one that a
+// killed viewer left behind); a later start finds the lock taken, writes its path into the
+// existing block and ends. Move-only; the destructor releases the mapping, and in the first
+// viewer also removes the shared memory and drops the lock.
 class ViewerInstance {
  public:
   ViewerInstance() = default;

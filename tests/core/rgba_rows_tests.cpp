@@ -6,7 +6,10 @@
 #include <array>
 #include <filesystem>
 
+#include "kit/kit.h"
+#include "kit/png_codec.h"
 #include "tests/core/support/test_png.h"
+#include "tests/kit/support/unwritten_fifo.h"
 
 namespace {
 
@@ -132,6 +135,27 @@ TEST_F(RgbaRowsTest, MissingOrBrokenFilesDoNotLoad) {
   std::fputs("\x89PNG\r\n\x1a\n not really", file);
   std::fclose(file);
   EXPECT_FALSE(LoadPngAsBitmap(broken.c_str()));
+}
+
+TEST_F(RgbaRowsTest, OnlyRegularFilesLoadAndAFifoIsNotWaitedFor) {
+  EXPECT_FALSE(LoadPngAsBitmap(folder_.string().c_str()));
+  const std::string fifo = (folder_ / "pipe.png").string();
+  ASSERT_TRUE(MakeFifo(fifo));
+  bool loaded = true;
+  EXPECT_TRUE(EndsWithoutAWriter(fifo, [&] { loaded = LoadPngAsBitmap(fifo.c_str()) != nullptr; }));
+  EXPECT_FALSE(loaded);
+}
+
+// A small file can claim a huge image; what the kit refuses to load, the matcher and the
+// picture windows refuse too, before decoding a pixel.
+TEST_F(RgbaRowsTest, ImagesBeyondTheKitsPixelLimitDoNotLoad) {
+  TestPng png = Png(16385, 16384, PNG_COLOR_TYPE_GRAY, 1, {});
+  ASSERT_GT(static_cast<long long>(png.width) * png.height, kMaxDecodedPixels);
+  png.data.assign(static_cast<size_t>((png.width + 7) / 8) * png.height, 0);
+  const std::string path = (folder_ / "huge.png").string();
+  ASSERT_TRUE(WriteTestPng(path, png));
+  EXPECT_EQ(LoadPixelImage(path.c_str()), -1);
+  EXPECT_FALSE(LoadPngAsBitmap(path.c_str()));
 }
 
 }  // namespace

@@ -78,6 +78,13 @@ TEST_F(SettingsFile, MissingFileGivesDefaultsWithTheHomeFolder) {
   ExpectSettings("/home/tweenary-test", "MyPicture", 0, 0, 1);
 }
 
+TEST_F(SettingsFile, AFolderNamedLikeTheFileReadsAsAMissingFile) {
+  ASSERT_EQ(setenv("HOME", "/home/tweenary-test", 1), 0);
+  ASSERT_TRUE(std::filesystem::create_directory("config.dat"));
+  ReadSettingsFile();
+  ExpectSettings("/home/tweenary-test", "MyPicture", 0, 0, 1);
+}
+
 TEST_F(SettingsFile, ReadingRules) {
   struct Case {
     const char* what;

@@ -36,9 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (const PlaybackLayer& layer : document->layers) {
     const std::size_t keyCount = layer.keyImages.size();
     for (std::size_t j = 0; j < keyCount; ++j) {
-      BuildPlaybackTriangles(layer.keyImages[j], buffers, counts,
-                             layer.keyImages[(j + 1) % keyCount], layer.record, *document, 0.5f,
-                             view);
+      const auto& current = layer.keyImages[j];
+      const auto& next = layer.keyImages[(j + 1) % keyCount];
+      if (current && next) {
+        BuildPlaybackTriangles(*current, buffers, counts, *next, layer.record, *document, 0.5f,
+                               view);
+      }
     }
   }
   return 0;

@@ -1,16 +1,13 @@
 // Feeds arbitrary bytes to the settings reader as "config.dat": the text fields must stay
 // inside their buffers, and settings that fit one line must read back as they were written.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "editor/settings.h"
+#include "tests/fuzz/support/scratch_folder.h"
 
 namespace {
 
@@ -20,29 +17,10 @@ void Check(bool condition) {
   }
 }
 
-// Every run works in a private folder of its own.
-char scratchFolder[] = "/tmp/settings-fuzz-XXXXXX";
-
-void RemoveScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(scratchFolder, ignored);
-}
-
-void EnterScratchFolder() {
-  static bool entered = [] {
-    if (mkdtemp(scratchFolder) == nullptr) {
-      return false;
-    }
-    std::atexit(RemoveScratchFolder);
-    return chdir(scratchFolder) == 0;
-  }();
-  Check(entered);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  EnterScratchFolder();
+  const InScratchFolder inScratchFolder;
   std::FILE* file = std::fopen("config.dat", "wb");
   Check(file != nullptr);
   std::fwrite(data, 1, size, file);

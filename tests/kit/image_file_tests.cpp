@@ -16,6 +16,7 @@
 #include "kit/back_buffer.h"
 #include "kit/kit.h"
 #include "tests/kit/support/kit_pixels.h"
+#include "tests/kit/support/unwritten_fifo.h"
 
 namespace {
 
@@ -257,6 +258,19 @@ TEST_F(ImageFileTest, DamagedOrForeignFilesFailWithoutCrashing) {
   EXPECT_EQ(LoadImageFile(m_folder.c_str(), 0), -1);
   EXPECT_EQ(LoadImageFile(nullptr, 0), -1);
   EXPECT_EQ(LoadPixelImage(Path("missing.png").c_str()), -1);
+}
+
+// A FIFO named like an image (dropped, or stored in work data) is no image, and the loaders
+// must not wait for something to write into it.
+TEST_F(ImageFileTest, AFifoIsNoImageAndIsNotWaitedFor) {
+  const std::string fifo = Path("pipe.png");
+  ASSERT_TRUE(MakeFifo(fifo));
+  int image = 0;
+  int pixelImage = 0;
+  EXPECT_TRUE(EndsWithoutAWriter(fifo, [&] { image = LoadImageFile(fifo.c_str(), 0); }));
+  EXPECT_TRUE(EndsWithoutAWriter(fifo, [&] { pixelImage = LoadPixelImage(fifo.c_str()); }));
+  EXPECT_EQ(image, -1);
+  EXPECT_EQ(pixelImage, -1);
 }
 
 // The PNG header's bit depth, colour type and interlace method.

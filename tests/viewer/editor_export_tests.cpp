@@ -78,7 +78,8 @@ TEST(EditorExport, ThePlaybackDataTheEditorSavesOpensWithEveryRecordAndItsAtlas)
     for (int j = 0; j < 2; ++j) {
       SCOPED_TRACE(testing::Message() << "layer " << l << " key image " << j);
       const KeyImageRecord& key = *saved.keyImages[j];
-      const ViewerKeyImage& view = read.keyImages[j];
+      ASSERT_TRUE(read.keyImages[j]);
+      const ViewerKeyImage& view = *read.keyImages[j];
       EXPECT_EQ(view.usedLeft, key.usedLeft);
       EXPECT_EQ(view.usedRight, key.usedRight);
       EXPECT_EQ(view.usedTop, key.usedTop);
@@ -100,8 +101,9 @@ TEST(EditorExport, ThePlaybackDataTheEditorSavesOpensWithEveryRecordAndItsAtlas)
     }
   }
   // The used rectangle is smaller than the picture: the transparent margin is left out.
-  EXPECT_GT(document->layers[0].keyImages[0].usedLeft, 0);
-  EXPECT_EQ(document->layers[0].keyImages[0].points[0][1].x, 12);
+  ASSERT_TRUE(document->layers[0].keyImages[0]);
+  EXPECT_GT(document->layers[0].keyImages[0]->usedLeft, 0);
+  EXPECT_EQ(document->layers[0].keyImages[0]->points[0][1].x, 12);
 }
 
 }  // namespace

@@ -73,7 +73,8 @@ TEST(PlaybackReader, KeepsWhatTheRendererNeedsWithArraysSizedFromTheMaxima) {
 
     for (int j = 0; j < 2; ++j) {
       const KeyImageRecord& written = *layers[0]->keyImages[j];
-      const ViewerKeyImage& read = layer0.keyImages[j];
+      ASSERT_TRUE(layer0.keyImages[j]);
+      const ViewerKeyImage& read = *layer0.keyImages[j];
       EXPECT_EQ(read.usedLeft, written.usedLeft);
       EXPECT_EQ(read.usedTop, written.usedTop);
       EXPECT_EQ(read.usedRight, written.usedRight);
@@ -97,12 +98,30 @@ TEST(PlaybackReader, KeepsWhatTheRendererNeedsWithArraysSizedFromTheMaxima) {
     }
     // The second key image holds one pair against a maximum of three, the first exactly the
     // maximum of triangles.
-    EXPECT_EQ(layer0.keyImages[1].points[0][1].present, 0);
-    EXPECT_EQ(layer0.keyImages[0].triangles[1][3].present, 0);
-    EXPECT_EQ(layer0.keyImages[0].triangles[1][4].present, 0);
+    EXPECT_EQ(layer0.keyImages[1]->points[0][1].present, 0);
+    EXPECT_EQ(layer0.keyImages[0]->triangles[1][3].present, 0);
+    EXPECT_EQ(layer0.keyImages[0]->triangles[1][4].present, 0);
     ASSERT_EQ(document->layers[1].keyImages.size(), 1u);
-    EXPECT_EQ(document->layers[1].keyImages[0].atlasY, 71);
+    ASSERT_TRUE(document->layers[1].keyImages[0]);
+    EXPECT_EQ(document->layers[1].keyImages[0]->atlasY, 71);
   }
+}
+
+// A slot below the count whose presence word is 0 has no block in the file: it stays empty and
+// the blocks after it are read for the slots after it.
+TEST(PlaybackReader, AnEmptySlotBelowTheCountStaysEmpty) {
+  Layers layers = MakeDocument();
+  AddTestKeyImage(*layers[1], {0, 0, 4, 4}, 33, 0);
+  AddTestKeyImage(*layers[1], {0, 0, 4, 4}, 44, 0);
+  layers[1]->keyImages[1].reset();
+  const auto document = ReadFromBytes(BytesOf(layers));
+  ASSERT_NE(document, nullptr);
+  const auto& keys = document->layers[1].keyImages;
+  ASSERT_EQ(keys.size(), 3u);
+  ASSERT_TRUE(keys[0] && keys[2]);
+  EXPECT_FALSE(keys[1]);
+  EXPECT_EQ(keys[0]->atlasY, 71);
+  EXPECT_EQ(keys[2]->atlasX, 44);
 }
 
 // Every file the editor cannot have written is refused whole, before any array is overrun.
@@ -134,7 +153,7 @@ TEST(PlaybackReader, RefusesFilesOutsideTheRecordsLimits) {
          l[1]->keyImages[0].reset();
          l[1]->keyImageCount = 1;
        },
-       false},
+       true},
       {"vertex id 300", [&](Layers& l) { firstKey(l).triangles[0][2]->vertex1 = 300; }, false},
       {"vertex id -5", [&](Layers& l) { firstKey(l).triangles[1][0]->vertex2 = -5; }, false},
       {"vertex ids -4 and 299",

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "kit/kit.h"
@@ -183,8 +184,32 @@ TEST(PlaybackRenderer, DrawOrderEntriesOutsideTheMeshDrawSlotZero) {
   }
 }
 
-// Ten key images in layer 0, told apart by their atlas x (10 per key image); each half holds
-// one triangle from the top-left corner. After a frame the lists hold layer 0's triangles.
+// A document over a 256 x 128 atlas whose layers all hold the given number of key images,
+// told apart by their atlas x (10 per key image); each half holds one triangle from the
+// top-left corner.
+std::unique_ptr<PlaybackDocument> MakeTaggedDocument(int layers, int keyImages) {
+  auto document = std::make_unique<PlaybackDocument>();
+  document->atlasImage = CreateRenderTarget(256, 128, 1);
+  document->atlasWidth = 256;
+  document->atlasHeight = 128;
+  document->layerCount = layers;
+  for (int l = 0; l < layers; ++l) {
+    PlaybackLayer& layer = document->layers.emplace_back();
+    layer.record.enabled = 1;
+    layer.record.keyImageCount = keyImages;
+    layer.record.maxTriangleCount = 1;
+    for (int j = 0; j < keyImages; ++j) {
+      ViewerKeyImage key = MakeKey(0, 0, 100, 80, 10 * j, 0, layer.record);
+      for (int half = 0; half < 2; ++half) {
+        key.triangles[half][0] = {1, kTopLeft, kBottomLeft, kTopRight, 0, 0, 100, 0, 80, 0};
+      }
+      layer.keyImages.emplace_back(key);
+    }
+  }
+  return document;
+}
+
+// Ten key images in layer 0. After a frame the lists hold layer 0's triangles.
 TEST(PlaybackRenderer, PlaysTheKeyImageAtThePositionModuloLayerZerosCount) {
   const struct {
     float position;
@@ -194,25 +219,9 @@ TEST(PlaybackRenderer, PlaysTheKeyImageAtThePositionModuloLayerZerosCount) {
                {0.25f, 0, 1, 127},
                {-0.1f, 0, 1, 0},  // the backward loop's one frame below 0
                {3e9f, 0, 1, 0}};
-  auto document = std::make_unique<PlaybackDocument>();
-  document->atlasImage = CreateRenderTarget(256, 128, 1);
-  ASSERT_GE(document->atlasImage, 0);
-  document->atlasWidth = 256;
-  document->atlasHeight = 128;
-  document->layerCount = 1;
-  PlaybackLayer& layer = document->layers.emplace_back();
-  layer.record.enabled = 1;
-  layer.record.keyImageCount = 10;
-  layer.record.maxTriangleCount = 1;
-  for (int j = 0; j < 10; ++j) {
-    ViewerKeyImage key = MakeKey(0, 0, 100, 80, 10 * j, 0, layer.record);
-    for (int half = 0; half < 2; ++half) {
-      key.triangles[half][0] = {1, kTopLeft, kBottomLeft, kTopRight, 0, 0, 100, 0, 80, 0};
-    }
-    layer.keyImages.push_back(key);
-  }
   ViewTransform view = IdentityView();
-  view.document = std::move(document);
+  view.document = MakeTaggedDocument(1, 10);
+  ASSERT_GE(view.document->atlasImage, 0);
   AllocVertexBuffers();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.position);
@@ -221,6 +230,33 @@ TEST(PlaybackRenderer, PlaysTheKeyImageAtThePositionModuloLayerZerosCount) {
     EXPECT_FLOAT_EQ(playbackVertexBuffers[0][0].u, 10 * c.current / 256.0f);
     EXPECT_FLOAT_EQ(playbackVertexBuffers[1][0].u, 10 * c.next / 256.0f);
     EXPECT_EQ(Alpha(playbackVertexBuffers[1][0]), c.a1);
+  }
+  ReleaseVertexBuffers();
+}
+
+// Layer 1 holds key images in slots 0 and 2 of three, slot 1 empty; layer 0, which sets the
+// count, is switched off so that the lists show what layer 1 left in them. The layer is drawn
+// only where both its slot and the next one hold a key image.
+TEST(PlaybackRenderer, LeavesALayerOutWhereItsSlotOrTheNextIsEmpty) {
+  const struct {
+    float position;
+    bool drawn;
+  } cases[] = {{0.5f, false}, {1.5f, false}, {2.5f, true}};
+  ViewTransform view = IdentityView();
+  view.document = MakeTaggedDocument(2, 3);
+  ASSERT_GE(view.document->atlasImage, 0);
+  view.document->layers[0].record.enabled = 0;
+  view.document->layers[1].keyImages[1].reset();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    AllocVertexBuffers();
+    view.position = c.position;
+    DrawPlaybackFrame(view);
+    EXPECT_EQ(playbackVertexBuffers[0][0].rhw, c.drawn ? 1.0f : 0.0f);
+    if (c.drawn) {
+      EXPECT_FLOAT_EQ(playbackVertexBuffers[0][0].u, 20 / 256.0f);
+      EXPECT_FLOAT_EQ(playbackVertexBuffers[1][0].u, 0.0f);
+    }
   }
   ReleaseVertexBuffers();
 }

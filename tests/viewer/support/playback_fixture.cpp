@@ -67,6 +67,9 @@ void UpdateTestMaxima(LayerRecord& layer) {
   layer.maxPointCount = 0;
   layer.maxTriangleCount = 0;
   for (int j = 0; j < layer.keyImageCount; ++j) {
+    if (!layer.keyImages[j]) {
+      continue;
+    }
     const KeyImageRecord& key = *layer.keyImages[j];
     for (int half = 0; half < 2; ++half) {
       int32_t points = 0;
