@@ -24,6 +24,7 @@ class ProgressDialog : public TweenaryDialog {
     m_label = new wxStaticText(this, WindowId(kLabelId), Utf8(ProgressLabel().c_str()),
                                DialogPoint(20, 10), DialogSize(219, 25), wxST_NO_AUTORESIZE);
     m_bar = new wxGauge(this, WindowId(kBarId), 100, DialogPoint(20, 40), DialogSize(219, 12));
+    FitTexts(this);
     m_bar->SetValue(Clamped(progressPercent));
     m_sample.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Sample(); });
     m_close.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Finish(); });
