@@ -238,7 +238,11 @@ void MainWindow::ResetLayer() {
 
 void MainWindow::ChooseOutputFolder() {
   PausePreview();
-  if (const auto folder = ChooseFolder("フォルダを選択してください")) {
+  // The chooser shows the folder field 4 names, or the home folder once that is gone.
+  std::error_code missing;
+  const std::string start =
+      std::filesystem::is_directory(outputFolder, missing) ? outputFolder : HomeFolder();
+  if (const auto folder = ChooseFolder("フォルダを選択してください", start)) {
     std::snprintf(outputFolder, sizeof outputFolder, "%s", folder->c_str());
     m_outputFolderField->SetValue(Utf8(outputFolder));
   }

@@ -84,7 +84,10 @@ class MainWindowTest : public ::testing::Test {
     InstallDialogHooks(
         {[this](std::string_view text, MessageBoxStyle) { messages.emplace_back(text); },
          {},
-         [this](std::string_view) { return std::optional(folder.string()); }});
+         [this](std::string_view, const std::string& start) {
+           folderStarts.push_back(start);
+           return std::optional(folder.string());
+         }});
     // The document is the process's; every test starts as the editor does, without layers.
     for (int layer = 0; layer < kMaxLayers; ++layer) {
       ReleaseLayer(layer, 0);
@@ -111,6 +114,7 @@ class MainWindowTest : public ::testing::Test {
   std::filesystem::path folder;
   std::filesystem::path previous;
   std::vector<std::string> messages;
+  std::vector<std::string> folderStarts;  // the folder each folder chooser showed first
   MainWindow* window = nullptr;
 };
 
@@ -171,6 +175,16 @@ TEST_F(MainWindowTest, LayerCommandsKeepTheListsInStepWithTheDocument) {
   window->MainWindowCommand(kBrowseButtonId);
   EXPECT_EQ(std::string(outputFolder), folder.string());
   EXPECT_EQ(Find<wxTextCtrl>(kOutputFolderFieldId)->GetValue().utf8_string(), folder.string());
+}
+
+// The folder chooser starts in the output folder, or in the home folder once that is gone.
+TEST_F(MainWindowTest, FolderChooserStartsInTheOutputFolder) {
+  const std::string home = getenv("HOME");
+  window->MainWindowCommand(kBrowseButtonId);
+  window->MainWindowCommand(kBrowseButtonId);
+  std::snprintf(outputFolder, sizeof outputFolder, "%s", (folder / "gone").c_str());
+  window->MainWindowCommand(kBrowseButtonId);
+  EXPECT_EQ(folderStarts, (std::vector<std::string>{home, folder.string(), home}));
 }
 
 TEST_F(MainWindowTest, GenerateWritesFramesThroughTheDialog) {
