@@ -6,7 +6,10 @@
 #include <wx/thread.h>
 #include <wx/timer.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
+#include <thread>
 
 #include "editor/progress.h"
 #include "editor/ui/dialog_layout.h"
@@ -17,6 +20,9 @@ constexpr int kLabelId = 40000;
 constexpr int kBarId = 40001;
 constexpr int kSampleMs = 30;
 constexpr int kCloseDelayMs = 500;
+// The longest wait for the toolkit to draw a change: a few frames, and enough for a new dialog
+// to be mapped and exposed.
+constexpr auto kFrameWait = std::chrono::milliseconds(50);
 
 class ProgressDialog : public TweenaryDialog {
  public:
@@ -29,17 +35,47 @@ class ProgressDialog : public TweenaryDialog {
     m_sample.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Sample(); });
     m_close.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Finish(); });
     m_sample.Start(kSampleMs);
+    // Every frame the toolkit draws of this dialog paints its client area first.
+    Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+      ++m_frames;
+      event.Skip();
+    });
+  }
+
+  // The worker goes on without letting the event loop run, and the toolkit draws a change only
+  // in its next frame, which may be due a few milliseconds later: so this lets the toolkit lay
+  // out and draw (but takes no clicks or keys) until a frame has been drawn after the change.
+  void DrawNow() {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (loop == nullptr || IsIconized()) {
+      return;
+    }
+    const uint64_t before = m_frames;
+    const auto end = std::chrono::steady_clock::now() + kFrameWait;
+    loop->YieldFor(wxEVT_CATEGORY_UI);
+    while (m_frames == before && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      loop->YieldFor(wxEVT_CATEGORY_UI);
+    }
   }
 
   // Takes the dialog off the screen at once; it is deleted when the loop is idle.
   void Dismiss();
 
-  void ShowState() {
+  // Shows the label and percentage; true when either changed on the screen.
+  bool ShowState() {
     const wxString label = Utf8(ProgressLabel().c_str());
+    const int percent = Clamped(progressPercent);
+    bool changed = false;
     if (m_label->GetLabel() != label) {
       m_label->SetLabel(label);
+      changed = true;
     }
-    m_bar->SetValue(Clamped(progressPercent));
+    if (m_bar->GetValue() != percent) {
+      m_bar->SetValue(percent);
+      changed = true;
+    }
+    return changed;
   }
 
   std::string Label() const { return std::string(m_label->GetLabel().utf8_str()); }
@@ -65,16 +101,10 @@ class ProgressDialog : public TweenaryDialog {
   wxGauge* m_bar;
   wxTimer m_sample;
   wxTimer m_close;
+  uint64_t m_frames = 0;  // frames drawn so far
 };
 
 ProgressDialog* openDialog = nullptr;
-
-// Lets the dialog paint; clicks and keys wait until the work is done.
-void PaintNow() {
-  if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-    loop->YieldFor(wxEVT_CATEGORY_UI);
-  }
-}
 
 void ProgressDialog::Dismiss() {
   m_sample.Stop();
@@ -92,15 +122,16 @@ void OpenDialog() {
   }
   openDialog = new ProgressDialog();
   openDialog->Show();
-  PaintNow();
+  openDialog->DrawNow();
 }
 
 void RefreshDialog() {
   if (openDialog == nullptr || !wxIsMainThread()) {
     return;
   }
-  openDialog->ShowState();
-  PaintNow();
+  if (openDialog->ShowState()) {
+    openDialog->DrawNow();
+  }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "editor/ui/progress_dialog.h"
 #include "editor/ui/wx_dialogs.h"
 #include "kit/kit.h"
+#include "tests/editor_ui/support/screen_pixels.h"
 #include "tests/editor_ui/support/test_images.h"
 
 // GTK and fontconfig keep caches for the life of the process that LeakSanitizer reports as
@@ -275,6 +276,42 @@ TEST_F(MainWindowTest, ProgressDialogShowsTheWorkAndClosesHalfASecondAfterItsEnd
   }
   EXPECT_FALSE(ProgressDialogShown(&label, &percent));
   EXPECT_EQ(progressPercent, 0);
+}
+
+// Each label and percentage is on the screen as soon as the worker has set it, although the
+// worker goes on without letting the event loop run.
+TEST_F(MainWindowTest, ProgressDialogShowsEachUpdateWhenItIsMade) {
+  InstallWindowDialogs();
+  const std::pair<const char*, int> steps[] = {
+      {"ファイルを読み込んでいます。", 0},
+      {"ファイルを読み込んでいます。", 50},
+      {"補間画像を生成しています。\n/out/walk/walk0001.png", 50},
+      {"補間画像を生成しています。\n/out/walk/walk0002.png", 75},
+  };
+  // Workers run inside a command, with the event loop running underneath.
+  wxEventLoop commands;
+  wxTheApp->CallAfter([&] {
+    StartProgressDialog();
+    SetProgressPercent(0);
+    wxWindow* dialog = wxWindow::FindWindowByName("IDD_LOADSAVING");
+    ASSERT_NE(dialog, nullptr);
+    const wxRect area = dialog->GetScreenRect();
+    for (const auto& [label, percent] : steps) {
+      SetProgressLabel(label);
+      SetProgressPercent(percent);
+      const std::vector<char> shownAtOnce = ScreenPixels(area.x, area.y, area.width, area.height);
+      RunLoopFor(200);
+      EXPECT_TRUE(shownAtOnce == ScreenPixels(area.x, area.y, area.width, area.height))
+          << label << " " << percent;
+    }
+    SetProgressPercent(100);
+    commands.Exit();
+  });
+  commands.Run();
+  for (int waited = 0; waited < 5000 && wxWindow::FindWindowByName("IDD_LOADSAVING");
+       waited += 100) {
+    RunLoopFor(100);
+  }
 }
 
 }  // namespace
