@@ -5,7 +5,6 @@
 #include <wx/evtloop.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 
 #include <chrono>
 #include <filesystem>
@@ -29,6 +28,7 @@
 #include "editor/ui/wx_dialogs.h"
 #include "kit/kit.h"
 #include "tests/editor_ui/support/screen_pixels.h"
+#include "tests/editor_ui/support/test_app.h"
 #include "tests/editor_ui/support/test_images.h"
 
 // GTK and fontconfig keep caches for the life of the process that LeakSanitizer reports as
@@ -58,25 +58,9 @@ void PressButton(wxWindow* dialog, int id) {
   dialog->GetEventHandler()->ProcessEvent(click);
 }
 
-// Lets the event loop run (timers included) for `ms` milliseconds.
-void RunLoopFor(int ms) {
-  wxEventLoop loop;
-  wxTimer stop;
-  stop.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
-  stop.StartOnce(ms);
-  loop.Run();
-}
-
 class MainWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "main_window_gui_tests";
-    static char* argv[] = {name, nullptr};
-    wxApp::SetInstance(new wxApp());
-    ASSERT_TRUE(wxEntryStart(argc, argv));
-    wxTheApp->CallOnInit();
-  }
+  static void SetUpTestSuite() { StartTestApp("main_window_gui_tests"); }
 
   void SetUp() override {
     folder = MakeFolder();

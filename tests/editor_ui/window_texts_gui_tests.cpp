@@ -6,11 +6,9 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/evtloop.h>
 #include <wx/radiobut.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
-#include <wx/timer.h>
 
 #include <atomic>
 #include <chrono>
@@ -32,6 +30,7 @@
 #include "editor/ui/main_window.h"
 #include "editor/ui/manual_panel.h"
 #include "editor/ui/progress_dialog.h"
+#include "tests/editor_ui/support/test_app.h"
 #include "tests/editor_ui/support/test_images.h"
 
 // GTK and fontconfig keep caches for the life of the process that LeakSanitizer reports as
@@ -41,15 +40,6 @@ extern "C" const char* __asan_default_options() {
 }
 
 namespace {
-
-// Lets the event loop run (timers, layout, paints) for `ms` milliseconds.
-void RunLoopFor(int ms) {
-  wxEventLoop loop;
-  wxTimer stop;
-  stop.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
-  stop.StartOnce(ms);
-  loop.Run();
-}
 
 bool RunUntil(const std::function<bool()>& done) {
   for (int waited = 0; waited < 10000 && !done(); waited += 20) {
@@ -157,14 +147,7 @@ void Press(wxWindow* window, int id) {
 // The main window over a layer of two 320 x 240 key images, as after a drop.
 class WindowTextsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "window_texts_gui_tests";
-    static char* argv[] = {name, nullptr};
-    wxApp::SetInstance(new wxApp());
-    ASSERT_TRUE(wxEntryStart(argc, argv));
-    wxTheApp->CallOnInit();
-  }
+  static void SetUpTestSuite() { StartTestApp("window_texts_gui_tests"); }
 
   void SetUp() override {
     folder =
