@@ -43,19 +43,30 @@ class ProgressDialog : public TweenaryDialog {
   }
 
   // The worker goes on without letting the event loop run, and the toolkit draws a change only
-  // in its next frame, which may be due a few milliseconds later: so this lets the toolkit lay
-  // out and draw (but takes no clicks or keys) until a frame has been drawn after the change.
-  void DrawNow() {
+  // in its next frame. So this lets the toolkit lay out and draw (but takes no clicks or keys)
+  // until a frame shows the change. When that frame is not due yet (one was drawn a few
+  // milliseconds ago), it is waited for unless the dialog waited for a change within the last
+  // sampling period: a quick stream of changes then moves the dialog about as often as its
+  // sampling would, instead of holding the worker at the display's frame rate. The wait for the
+  // opening's first frame does not count, so the work's first change is always shown.
+  void DrawNow(bool change) {
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
     if (loop == nullptr || IsIconized()) {
       return;
     }
     const uint64_t before = m_frames;
-    const auto end = std::chrono::steady_clock::now() + kFrameWait;
     loop->YieldFor(wxEVT_CATEGORY_UI);
+    const auto now = std::chrono::steady_clock::now();
+    if (m_frames != before || now - m_lastWait < std::chrono::milliseconds(kSampleMs)) {
+      return;
+    }
+    const auto end = now + kFrameWait;
     while (m_frames == before && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       loop->YieldFor(wxEVT_CATEGORY_UI);
+    }
+    if (change) {
+      m_lastWait = std::chrono::steady_clock::now();
     }
   }
 
@@ -101,7 +112,8 @@ class ProgressDialog : public TweenaryDialog {
   wxGauge* m_bar;
   wxTimer m_sample;
   wxTimer m_close;
-  uint64_t m_frames = 0;  // frames drawn so far
+  uint64_t m_frames = 0;                             // frames drawn so far
+  std::chrono::steady_clock::time_point m_lastWait;  // when a change last waited for a frame
 };
 
 ProgressDialog* openDialog = nullptr;
@@ -122,7 +134,7 @@ void OpenDialog() {
   }
   openDialog = new ProgressDialog();
   openDialog->Show();
-  openDialog->DrawNow();
+  openDialog->DrawNow(false);
 }
 
 void RefreshDialog() {
@@ -130,7 +142,7 @@ void RefreshDialog() {
     return;
   }
   if (openDialog->ShowState()) {
-    openDialog->DrawNow();
+    openDialog->DrawNow(true);
   }
 }
 
