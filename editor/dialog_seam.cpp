@@ -31,9 +31,9 @@ std::optional<std::string> ShowFileDialog(const FileDialogRequest& request) {
   return std::nullopt;
 }
 
-std::optional<std::string> ChooseFolder(std::string_view title) {
+std::optional<std::string> ChooseFolder(std::string_view title, const std::string& startFolder) {
   if (Hooks().folderDialog) {
-    return Hooks().folderDialog(title);
+    return Hooks().folderDialog(title, startFolder);
   }
   return std::nullopt;
 }

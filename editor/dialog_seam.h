@@ -23,7 +23,7 @@ struct FileDialogRequest {
   bool save = false;  // a save dialog (asks before replacing a file), else open
   std::string title;  // "名前をつけてファイルを保存" or "ファイルを開く"
   std::string initialFolder;      // folder shown first
-  std::string proposedPath;       // path proposed in the name field; may be empty
+  std::string proposedName;       // file name proposed in the name field; may be empty
   std::string filterDescription;  // "Tweenar(*.tnwk)"
   std::string filterPattern;      // "*.tnwk"
   std::string defaultExtension;   // "tnwk", without the dot
@@ -32,15 +32,17 @@ struct FileDialogRequest {
 // Runs the dialog; the chosen path, or nothing when the person cancelled.
 std::optional<std::string> ShowFileDialog(const FileDialogRequest& request);
 
-// Runs the folder chooser with `title`; the chosen folder, or nothing on a cancel.
-std::optional<std::string> ChooseFolder(std::string_view title);
+// Runs the folder chooser with `title`, showing `startFolder` first; the chosen folder, or
+// nothing on a cancel.
+std::optional<std::string> ChooseFolder(std::string_view title, const std::string& startFolder);
 
 // The implementation behind the three calls above. An empty member falls back to the
 // unattended behaviour. Install from the main thread before any of them is called.
 struct DialogHooks {
   std::function<void(std::string_view text, MessageBoxStyle style)> messageBox;
   std::function<std::optional<std::string>(const FileDialogRequest& request)> fileDialog;
-  std::function<std::optional<std::string>(std::string_view title)> folderDialog;
+  std::function<std::optional<std::string>(std::string_view title, const std::string& startFolder)>
+      folderDialog;
 };
 
 void InstallDialogHooks(DialogHooks hooks);

@@ -29,17 +29,6 @@ void CopyText(char (&field)[kSettingsTextSize], const char* text) {
   std::snprintf(field, sizeof field, "%s", text);
 }
 
-// Where frames go until the person chooses a folder.
-const char* HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    return home;
-  }
-  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
-    return entry->pw_dir;
-  }
-  return "/";
-}
-
 void SetStartValues() {
   outputFolder[0] = '\0';
   outputName[0] = '\0';
@@ -105,6 +94,16 @@ void ApplyLine(const char* line) {
 }
 
 }  // namespace
+
+const char* HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    return home;
+  }
+  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+    return entry->pw_dir;
+  }
+  return "/";
+}
 
 void ReadSettingsFile() {
   SetStartValues();

@@ -20,6 +20,9 @@ extern int32_t reducePoints;
 // Field 4: generate control points before output for key images that have none.
 extern uint8_t autoGenerateMissingPoints;
 
+// The user's home folder: the output folder's built-in default.
+const char* HomeFolder();
+
 enum class SettingsFields {
   FirstFour,  // the generate command's form, without autoGenerateMissingPoints
   AllFive,    // the form written when the main window closes

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "editor/dialog_seam.h"
 #include "editor/settings.h"
@@ -30,8 +31,16 @@ int ChooseWorkFile(uint8_t forExport, char (&path)[kWorkPathSize], uint8_t save)
   FileDialogRequest request;
   request.save = save != 0;
   request.title = save != 0 ? "名前をつけてファイルを保存" : "ファイルを開く";
-  request.initialFolder = outputFolder;
-  request.proposedPath = keptPath;
+  // Like a file buffer that holds a whole path, a remembered path opens the dialog in its own
+  // folder; the output folder applies while the remembered path names no folder.
+  const std::string_view kept(keptPath);
+  if (const std::size_t slash = kept.rfind('/'); slash != std::string_view::npos) {
+    request.initialFolder = kept.substr(0, slash == 0 ? 1 : slash);
+    request.proposedName = kept.substr(slash + 1);
+  } else {
+    request.initialFolder = outputFolder;
+    request.proposedName = kept;
+  }
   request.filterDescription = playback ? "Tweenar(*.tnd)" : "Tweenar(*.tnwk)";
   request.filterPattern = playback ? "*.tnd" : "*.tnwk";
   request.defaultExtension = playback ? "tnd" : "tnwk";

@@ -20,12 +20,13 @@ class AutoPointsDialog : public TweenaryDialog {
  public:
   explicit AutoPointsDialog(wxWindow* owner)
       : TweenaryDialog(owner, "MANUAUTO", 250, 69), m_timer(this, kTimerId) {
-    new wxButton(this, kAutoPointsCancelId, Utf8("ｷｬﾝｾﾙ"), DialogPoint(100, 45),
-                 DialogSize(50, 14));
+    new wxButton(this, kAutoPointsCancelId, Utf8("ｷｬﾝｾﾙ"), DialogPoint(100, 45), DialogSize(50, 14),
+                 wxBU_EXACTFIT);
     new wxStaticText(this, wxID_ANY,
                      Utf8("制御点を作成しています\n"
                           "処理を中断するには「キャンセル」をクリックして下さい"),
                      DialogPoint(20, 19), DialogSize(155, 16), wxST_NO_AUTORESIZE);
+    FitTexts(this);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { Cancel(); }, kAutoPointsCancelId);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });

@@ -1,8 +1,15 @@
 #include "editor/ui/dialog_layout.h"
 
 #include <wx/bitmap.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/font.h>
 #include <wx/image.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -36,8 +43,55 @@ wxSize TweenaryDialog::DialogSize(int width, int height) {
   return ConvertDialogToPixels(wxSize(width, height));
 }
 
-wxSize TweenaryDialog::ChoiceSize(int width) {
-  return wxSize(DialogSize(width, 0).x, wxDefaultCoord);
+namespace {
+
+bool ShowsText(const wxWindow* control) {
+  return dynamic_cast<const wxButton*>(control) != nullptr ||
+         dynamic_cast<const wxCheckBox*>(control) != nullptr ||
+         dynamic_cast<const wxRadioButton*>(control) != nullptr ||
+         dynamic_cast<const wxStaticText*>(control) != nullptr ||
+         dynamic_cast<const wxStaticBox*>(control) != nullptr;
+}
+
+// The left edge that keeps `grown` clear of the controls it newly meets on its right; controls
+// it already overlapped in the template, and group boxes, which hold controls, do not count.
+int ClearOfRightNeighbours(const wxWindow* control, const wxRect& before, const wxRect& grown) {
+  int x = grown.x;
+  for (const wxWindow* sibling : control->GetParent()->GetChildren()) {
+    const wxRect other = sibling->GetRect();
+    if (sibling == control || sibling->IsTopLevel() ||
+        dynamic_cast<const wxStaticBox*>(sibling) != nullptr || other.Intersects(before) ||
+        !other.Intersects(grown) || other.x < before.GetRight()) {
+      continue;
+    }
+    x = std::min(x, other.x - 1 - grown.width);
+  }
+  return std::max(x, 0);
+}
+
+}  // namespace
+
+void FitTexts(wxWindow* window) {
+  wxSize needed = window->GetClientSize();
+  for (wxWindow* control : window->GetChildren()) {
+    if (control->IsTopLevel()) {
+      continue;
+    }
+    if (ShowsText(control)) {
+      const wxRect before = control->GetRect();
+      wxSize size = before.GetSize();
+      size.IncTo(control->GetBestSize());
+      wxRect grown(before.GetPosition(), size);
+      if (grown != before) {
+        grown.x = ClearOfRightNeighbours(control, before, grown);
+        control->SetSize(grown);
+      }
+    }
+    needed.IncTo(wxSize(control->GetRect().GetRight() + 1, control->GetRect().GetBottom() + 1));
+  }
+  if (window->IsTopLevel() && needed != window->GetClientSize()) {
+    window->SetClientSize(needed);
+  }
 }
 
 wxString Utf8(const char* text) {

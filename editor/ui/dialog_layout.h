@@ -14,9 +14,6 @@ class TweenaryDialog : public wxDialog {
   // A rectangle in dialog units, in pixels of this dialog.
   wxPoint DialogPoint(int x, int y);
   wxSize DialogSize(int width, int height);
-  // A check box or radio button `width` dialog units wide, as tall as the toolkit needs (the
-  // templates' 8 units are below GTK's least height).
-  wxSize ChoiceSize(int width);
 
  protected:
   // The close box or Escape was used; by default nothing happens.
@@ -32,6 +29,16 @@ inline constexpr int WindowId(int command) {
 inline constexpr int CommandId(int windowId) {
   return windowId >= kWindowIdShift && windowId < 32767 ? windowId + kWindowIdShift : windowId;
 }
+
+// The templates' sizes are made for another font and toolkit: under GTK and the 9-point Japanese
+// font some texts need more room than their controls, and a check box or radio button below its
+// least size makes GTK complain. This grows every control of `window` that shows a text (push
+// button, check box, radio button, static text, group box) to the size the toolkit needs for it,
+// keeping its place. A control that would then run into a neighbour on its right moves left
+// instead, as far as the window's edge allows. Last, a top-level window grows to hold every
+// control.
+// Push buttons must be made with wxBU_EXACTFIT, so that their needed size is their text's.
+void FitTexts(wxWindow* window);
 
 // The program's icon (resource 104): the main window's and the generation dialog's.
 wxIcon AppIcon();

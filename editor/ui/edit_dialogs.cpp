@@ -35,8 +35,8 @@ void RunEditDialog(wxWindow* owner, const EditDialogTemplate& form,
     // Window ids stop below 32767, so a button is found by its command id as name.
     auto* control =
         new wxButton(&dialog, wxID_ANY, Utf8(button.text), dialog.DialogPoint(button.x, button.y),
-                     dialog.DialogSize(button.width, button.height), 0, wxDefaultValidator,
-                     std::to_string(button.id));
+                     dialog.DialogSize(button.width, button.height), wxBU_EXACTFIT,
+                     wxDefaultValidator, std::to_string(button.id));
     control->Bind(wxEVT_BUTTON, [&dialog, change = button.change](wxCommandEvent&) {
       if (change) {
         change();
@@ -46,6 +46,7 @@ void RunEditDialog(wxWindow* owner, const EditDialogTemplate& form,
   }
   new wxStaticText(&dialog, wxID_ANY, Utf8(form.prompt), dialog.DialogPoint(20, 19),
                    dialog.DialogSize(form.promptWidth, 8));
+  FitTexts(&dialog);
   dialog.ShowModal();
 }
 

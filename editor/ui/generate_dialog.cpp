@@ -17,16 +17,17 @@ class GenerateDialog : public TweenaryDialog {
   explicit GenerateDialog(wxWindow* owner) : TweenaryDialog(owner, "IDD_TexGen", 203, 85) {
     m_autoPoints = new wxCheckBox(this, WindowId(kGenerateAutoPointsId),
                                   Utf8("制御点の無い基本画像に対して制御点を自動生成"),
-                                  DialogPoint(21, 53), ChoiceSize(162));
+                                  DialogPoint(21, 53), DialogSize(162, 8));
     m_frames = new wxRadioButton(this, WindowId(kGenerateFramesId), Utf8("補間画像の作成"),
-                                 DialogPoint(21, 17), ChoiceSize(64), wxRB_GROUP);
+                                 DialogPoint(21, 17), DialogSize(64, 8), wxRB_GROUP);
     m_playback =
         new wxRadioButton(this, WindowId(kGeneratePlaybackId), Utf8("ゲーム開発用データ作成"),
-                          DialogPoint(21, 30), ChoiceSize(90));
+                          DialogPoint(21, 30), DialogSize(90, 8));
     new wxButton(this, WindowId(kGenerateCreateId), Utf8("データ作成"), DialogPoint(21, 66),
-                 DialogSize(38, 14));
+                 DialogSize(38, 14), wxBU_EXACTFIT);
     new wxButton(this, WindowId(kGenerateCancelId), Utf8("キャンセル"), DialogPoint(64, 66),
-                 DialogSize(36, 14));
+                 DialogSize(36, 14), wxBU_EXACTFIT);
+    FitTexts(this);
 
     (outputChoice == kOutputPlayback ? m_playback : m_frames)->SetValue(true);
     m_autoPoints->SetValue(autoGenerateMissingPoints != 0);

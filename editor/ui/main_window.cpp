@@ -41,7 +41,7 @@ constexpr std::size_t kFieldChars = 99;  // fields are read with a 100-byte buff
 
 wxButton* MakeButton(wxWindow* parent, int id, const char* text, int x, int y, int width,
                      int height) {
-  return new wxButton(parent, id, Utf8(text), wxPoint(x, y), wxSize(width, height));
+  return new wxButton(parent, id, Utf8(text), wxPoint(x, y), wxSize(width, height), wxBU_EXACTFIT);
 }
 
 std::string FieldText(const wxTextCtrl* field) {
@@ -100,6 +100,7 @@ MainWindow::MainWindow()
   MakeButton(m_client, kManualModeButtonId, "手動モード", 305, 250, 100, 30);
   MakeButton(m_client, kLoadWorkButtonId, "作業データ読込", 20, 460, 130, 30);
   MakeButton(m_client, kSaveWorkButtonId, "作業データ保存", 150, 460, 130, 30);
+  FitTexts(m_client);
 
   removeGhost = 0;
   std::error_code ignored;
@@ -237,7 +238,11 @@ void MainWindow::ResetLayer() {
 
 void MainWindow::ChooseOutputFolder() {
   PausePreview();
-  if (const auto folder = ChooseFolder("フォルダを選択してください")) {
+  // The chooser shows the folder field 4 names, or the home folder once that is gone.
+  std::error_code missing;
+  const std::string start =
+      std::filesystem::is_directory(outputFolder, missing) ? outputFolder : HomeFolder();
+  if (const auto folder = ChooseFolder("フォルダを選択してください", start)) {
     std::snprintf(outputFolder, sizeof outputFolder, "%s", folder->c_str());
     m_outputFolderField->SetValue(Utf8(outputFolder));
   }

@@ -20,6 +20,7 @@
 #include "editor/manual_options.h"
 #include "editor/preview_pause.h"
 #include "editor/ui/auto_points_dialog.h"
+#include "editor/ui/dialog_layout.h"
 #include "editor/ui/edit_dialogs.h"
 #include "editor/ui/picture_window.h"
 #include "kit/kit.h"
@@ -159,7 +160,8 @@ class ManualPanel : public wxDialog {
           control->Bind(wxEVT_RADIOBUTTON, [this, id = c.id](wxCommandEvent&) { OnCommand(id); });
           break;
         case Kind::Button:
-          control = new wxButton(this, wxID_ANY, text, place, size, 0, wxDefaultValidator, name);
+          control = new wxButton(this, wxID_ANY, text, place, size, wxBU_EXACTFIT,
+                                 wxDefaultValidator, name);
           control->Bind(wxEVT_BUTTON, [this, id = c.id](wxCommandEvent&) { OnCommand(id); });
           break;
         case Kind::GroupBox:
@@ -174,14 +176,8 @@ class ManualPanel : public wxDialog {
           control->Bind(wxEVT_SLIDER, [this, id = c.id](wxCommandEvent&) { OnSlider(id); });
           break;
       }
-      if (c.kind == Kind::CheckBox || c.kind == Kind::RadioFirst || c.kind == Kind::Radio) {
-        // The toolkit's check mark and this font's Japanese text need more room than 8
-        // dialog units of height and some of the widths give them.
-        wxSize fitted = control->GetBestSize();
-        fitted.IncTo(wxSize(size.x, 0));
-        control->SetSize(fitted);
-      }
     }
+    FitTexts(this);
   }
 
   template <typename Control>

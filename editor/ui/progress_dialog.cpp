@@ -6,7 +6,10 @@
 #include <wx/thread.h>
 #include <wx/timer.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
+#include <thread>
 
 #include "editor/progress.h"
 #include "editor/ui/dialog_layout.h"
@@ -17,6 +20,9 @@ constexpr int kLabelId = 40000;
 constexpr int kBarId = 40001;
 constexpr int kSampleMs = 30;
 constexpr int kCloseDelayMs = 500;
+// The longest wait for the toolkit to draw a change: a few frames, and enough for a new dialog
+// to be mapped and exposed.
+constexpr auto kFrameWait = std::chrono::milliseconds(50);
 
 class ProgressDialog : public TweenaryDialog {
  public:
@@ -24,21 +30,63 @@ class ProgressDialog : public TweenaryDialog {
     m_label = new wxStaticText(this, WindowId(kLabelId), Utf8(ProgressLabel().c_str()),
                                DialogPoint(20, 10), DialogSize(219, 25), wxST_NO_AUTORESIZE);
     m_bar = new wxGauge(this, WindowId(kBarId), 100, DialogPoint(20, 40), DialogSize(219, 12));
+    FitTexts(this);
     m_bar->SetValue(Clamped(progressPercent));
     m_sample.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Sample(); });
     m_close.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Finish(); });
     m_sample.Start(kSampleMs);
+    // Every frame the toolkit draws of this dialog paints its client area first.
+    Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+      ++m_frames;
+      event.Skip();
+    });
+  }
+
+  // The worker goes on without letting the event loop run, and the toolkit draws a change only
+  // in its next frame. So this lets the toolkit lay out and draw (but takes no clicks or keys)
+  // until a frame shows the change. When that frame is not due yet (one was drawn a few
+  // milliseconds ago), it is waited for unless the dialog waited for a change within the last
+  // sampling period: a quick stream of changes then moves the dialog about as often as its
+  // sampling would, instead of holding the worker at the display's frame rate. The wait for the
+  // opening's first frame does not count, so the work's first change is always shown.
+  void DrawNow(bool change) {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (loop == nullptr || IsIconized()) {
+      return;
+    }
+    const uint64_t before = m_frames;
+    loop->YieldFor(wxEVT_CATEGORY_UI);
+    const auto now = std::chrono::steady_clock::now();
+    if (m_frames != before || now - m_lastWait < std::chrono::milliseconds(kSampleMs)) {
+      return;
+    }
+    const auto end = now + kFrameWait;
+    while (m_frames == before && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      loop->YieldFor(wxEVT_CATEGORY_UI);
+    }
+    if (change) {
+      m_lastWait = std::chrono::steady_clock::now();
+    }
   }
 
   // Takes the dialog off the screen at once; it is deleted when the loop is idle.
   void Dismiss();
 
-  void ShowState() {
+  // Shows the label and percentage; true when either changed on the screen.
+  bool ShowState() {
     const wxString label = Utf8(ProgressLabel().c_str());
+    const int percent = Clamped(progressPercent);
+    bool changed = false;
     if (m_label->GetLabel() != label) {
       m_label->SetLabel(label);
+      changed = true;
     }
-    m_bar->SetValue(Clamped(progressPercent));
+    if (m_bar->GetValue() != percent) {
+      m_bar->SetValue(percent);
+      changed = true;
+    }
+    return changed;
   }
 
   std::string Label() const { return std::string(m_label->GetLabel().utf8_str()); }
@@ -64,16 +112,11 @@ class ProgressDialog : public TweenaryDialog {
   wxGauge* m_bar;
   wxTimer m_sample;
   wxTimer m_close;
+  uint64_t m_frames = 0;                             // frames drawn so far
+  std::chrono::steady_clock::time_point m_lastWait;  // when a change last waited for a frame
 };
 
 ProgressDialog* openDialog = nullptr;
-
-// Lets the dialog paint; clicks and keys wait until the work is done.
-void PaintNow() {
-  if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-    loop->YieldFor(wxEVT_CATEGORY_UI);
-  }
-}
 
 void ProgressDialog::Dismiss() {
   m_sample.Stop();
@@ -91,15 +134,16 @@ void OpenDialog() {
   }
   openDialog = new ProgressDialog();
   openDialog->Show();
-  PaintNow();
+  openDialog->DrawNow(false);
 }
 
 void RefreshDialog() {
   if (openDialog == nullptr || !wxIsMainThread()) {
     return;
   }
-  openDialog->ShowState();
-  PaintNow();
+  if (openDialog->ShowState()) {
+    openDialog->DrawNow(true);
+  }
 }
 
 }  // namespace

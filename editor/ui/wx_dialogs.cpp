@@ -46,10 +46,9 @@ std::optional<std::string> ShowFile(const FileDialogRequest& request) {
   const wxString wildcard = wxString::FromUTF8(request.filterDescription) + "|" +
                             wxString::FromUTF8(request.filterPattern);
   const long style = request.save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN;
-  const wxFileName proposed(wxString::FromUTF8(request.proposedPath));
   wxFileDialog dialog(wxTheApp->GetTopWindow(), wxString::FromUTF8(request.title),
-                      wxString::FromUTF8(request.initialFolder), proposed.GetFullName(), wildcard,
-                      style);
+                      wxString::FromUTF8(request.initialFolder),
+                      wxString::FromUTF8(request.proposedName), wildcard, style);
   if (dialog.ShowModal() != wxID_OK) {
     return std::nullopt;
   }
@@ -60,9 +59,9 @@ std::optional<std::string> ShowFile(const FileDialogRequest& request) {
   return std::string(chosen.GetFullPath().utf8_str());
 }
 
-std::optional<std::string> ShowFolder(std::string_view title) {
-  wxDirDialog dialog(nullptr, wxString::FromUTF8(std::string(title)), wxEmptyString,
-                     wxDD_DEFAULT_STYLE | wxDD_NEW_DIR_BUTTON);
+std::optional<std::string> ShowFolder(std::string_view title, const std::string& startFolder) {
+  wxDirDialog dialog(nullptr, wxString::FromUTF8(std::string(title)),
+                     wxString::FromUTF8(startFolder), wxDD_DEFAULT_STYLE | wxDD_NEW_DIR_BUTTON);
   if (dialog.ShowModal() != wxID_OK) {
     return std::nullopt;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -25,7 +26,7 @@ TEST(StripExtensionInPlace, CutsAtTheLastDotOfTheWholePath) {
   }
 }
 
-TEST(ChooseWorkFile, AsksForTheRightKindOfFileAndProposesTheLastChoice) {
+TEST(ChooseWorkFile, AsksForTheRightKindOfFile) {
   std::strcpy(outputFolder, "/home/anna/out");
   ScriptedDialogs dialogs;
   dialogs.answers = {"/home/anna/out/walk.tnwk", "/data.v2/run", "/home/anna/out/run.tnd",
@@ -45,7 +46,6 @@ TEST(ChooseWorkFile, AsksForTheRightKindOfFileAndProposesTheLastChoice) {
   const FileDialogRequest& workSave = dialogs.requests[0];
   EXPECT_TRUE(workSave.save);
   EXPECT_EQ(workSave.title, "名前をつけてファイルを保存");
-  EXPECT_EQ(workSave.initialFolder, "/home/anna/out");
   EXPECT_EQ(workSave.filterDescription, "Tweenar(*.tnwk)");
   EXPECT_EQ(workSave.filterPattern, "*.tnwk");
   EXPECT_EQ(workSave.defaultExtension, "tnwk");
@@ -54,15 +54,34 @@ TEST(ChooseWorkFile, AsksForTheRightKindOfFileAndProposesTheLastChoice) {
   EXPECT_FALSE(open.save);
   EXPECT_EQ(open.title, "ファイルを開く");
   EXPECT_EQ(open.defaultExtension, "tnwk");
-  EXPECT_EQ(open.proposedPath, "/home/anna/out/walk");
 
   const FileDialogRequest& exportSave = dialogs.requests[2];
   EXPECT_EQ(exportSave.filterDescription, "Tweenar(*.tnd)");
   EXPECT_EQ(exportSave.filterPattern, "*.tnd");
   EXPECT_EQ(exportSave.defaultExtension, "tnd");
-  EXPECT_EQ(exportSave.proposedPath, "/data") << "cut at the folder's '.'";
+}
 
-  EXPECT_EQ(dialogs.requests[3].proposedPath, "/home/anna/out/run");
+// A dialog opens in the folder of the path chosen last, proposing its name without the
+// extension; the output folder applies while that path names no folder.
+TEST(ChooseWorkFile, OpensInTheFolderOfTheLastChoice) {
+  std::strcpy(outputFolder, "/home/anna/out");
+  ScriptedDialogs dialogs;
+  dialogs.answers = {"walk.tnwk", "/home/anna/work/walk.tnwk", "/data.v2/run", std::nullopt};
+  char path[kWorkPathSize] = {};
+  for (int dialog = 0; dialog < 4; ++dialog) {
+    ChooseWorkFile(0, path, dialog % 2);
+  }
+
+  const std::pair<const char*, const char*> expected[] = {
+      {"/home/anna/out", "walk"},   // no folder in the last choice
+      {"/home/anna/work", "walk"},  // the last choice's folder, not the output folder
+      {"/", "data"},                // cut at the folder's '.', which leaves a file at the root
+  };
+  ASSERT_EQ(dialogs.requests.size(), 4u);
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(dialogs.requests[i + 1].initialFolder, expected[i].first) << i;
+    EXPECT_EQ(dialogs.requests[i + 1].proposedName, expected[i].second) << i;
+  }
 }
 
 TEST(ChooseWorkFile, APathTooLongForItsBufferIsNeverCut) {

@@ -5,7 +5,6 @@
 #include <wx/evtloop.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 
 #include <chrono>
 #include <filesystem>
@@ -28,6 +27,8 @@
 #include "editor/ui/progress_dialog.h"
 #include "editor/ui/wx_dialogs.h"
 #include "kit/kit.h"
+#include "tests/editor_ui/support/screen_pixels.h"
+#include "tests/editor_ui/support/test_app.h"
 #include "tests/editor_ui/support/test_images.h"
 
 // GTK and fontconfig keep caches for the life of the process that LeakSanitizer reports as
@@ -57,25 +58,9 @@ void PressButton(wxWindow* dialog, int id) {
   dialog->GetEventHandler()->ProcessEvent(click);
 }
 
-// Lets the event loop run (timers included) for `ms` milliseconds.
-void RunLoopFor(int ms) {
-  wxEventLoop loop;
-  wxTimer stop;
-  stop.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
-  stop.StartOnce(ms);
-  loop.Run();
-}
-
 class MainWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "main_window_gui_tests";
-    static char* argv[] = {name, nullptr};
-    wxApp::SetInstance(new wxApp());
-    ASSERT_TRUE(wxEntryStart(argc, argv));
-    wxTheApp->CallOnInit();
-  }
+  static void SetUpTestSuite() { StartTestApp("main_window_gui_tests"); }
 
   void SetUp() override {
     folder = MakeFolder();
@@ -84,7 +69,10 @@ class MainWindowTest : public ::testing::Test {
     InstallDialogHooks(
         {[this](std::string_view text, MessageBoxStyle) { messages.emplace_back(text); },
          {},
-         [this](std::string_view) { return std::optional(folder.string()); }});
+         [this](std::string_view, const std::string& start) {
+           folderStarts.push_back(start);
+           return std::optional(folder.string());
+         }});
     // The document is the process's; every test starts as the editor does, without layers.
     for (int layer = 0; layer < kMaxLayers; ++layer) {
       ReleaseLayer(layer, 0);
@@ -111,6 +99,7 @@ class MainWindowTest : public ::testing::Test {
   std::filesystem::path folder;
   std::filesystem::path previous;
   std::vector<std::string> messages;
+  std::vector<std::string> folderStarts;  // the folder each folder chooser showed first
   MainWindow* window = nullptr;
 };
 
@@ -171,6 +160,16 @@ TEST_F(MainWindowTest, LayerCommandsKeepTheListsInStepWithTheDocument) {
   window->MainWindowCommand(kBrowseButtonId);
   EXPECT_EQ(std::string(outputFolder), folder.string());
   EXPECT_EQ(Find<wxTextCtrl>(kOutputFolderFieldId)->GetValue().utf8_string(), folder.string());
+}
+
+// The folder chooser starts in the output folder, or in the home folder once that is gone.
+TEST_F(MainWindowTest, FolderChooserStartsInTheOutputFolder) {
+  const std::string home = getenv("HOME");
+  window->MainWindowCommand(kBrowseButtonId);
+  window->MainWindowCommand(kBrowseButtonId);
+  std::snprintf(outputFolder, sizeof outputFolder, "%s", (folder / "gone").c_str());
+  window->MainWindowCommand(kBrowseButtonId);
+  EXPECT_EQ(folderStarts, (std::vector<std::string>{home, folder.string(), home}));
 }
 
 TEST_F(MainWindowTest, GenerateWritesFramesThroughTheDialog) {
@@ -261,6 +260,42 @@ TEST_F(MainWindowTest, ProgressDialogShowsTheWorkAndClosesHalfASecondAfterItsEnd
   }
   EXPECT_FALSE(ProgressDialogShown(&label, &percent));
   EXPECT_EQ(progressPercent, 0);
+}
+
+// Each label and percentage is on the screen as soon as the worker has set it, although the
+// worker goes on without letting the event loop run.
+TEST_F(MainWindowTest, ProgressDialogShowsEachUpdateWhenItIsMade) {
+  InstallWindowDialogs();
+  const std::pair<const char*, int> steps[] = {
+      {"ファイルを読み込んでいます。", 0},
+      {"ファイルを読み込んでいます。", 50},
+      {"補間画像を生成しています。\n/out/walk/walk0001.png", 50},
+      {"補間画像を生成しています。\n/out/walk/walk0002.png", 75},
+  };
+  // Workers run inside a command, with the event loop running underneath.
+  wxEventLoop commands;
+  wxTheApp->CallAfter([&] {
+    StartProgressDialog();
+    SetProgressPercent(0);
+    wxWindow* dialog = wxWindow::FindWindowByName("IDD_LOADSAVING");
+    ASSERT_NE(dialog, nullptr);
+    const wxRect area = dialog->GetScreenRect();
+    for (const auto& [label, percent] : steps) {
+      SetProgressLabel(label);
+      SetProgressPercent(percent);
+      const std::vector<char> shownAtOnce = ScreenPixels(area.x, area.y, area.width, area.height);
+      RunLoopFor(200);
+      EXPECT_TRUE(shownAtOnce == ScreenPixels(area.x, area.y, area.width, area.height))
+          << label << " " << percent;
+    }
+    SetProgressPercent(100);
+    commands.Exit();
+  });
+  commands.Run();
+  for (int waited = 0; waited < 5000 && wxWindow::FindWindowByName("IDD_LOADSAVING");
+       waited += 100) {
+    RunLoopFor(100);
+  }
 }
 
 }  // namespace
