@@ -19,6 +19,7 @@
 #include "editor/dialog_seam.h"
 #include "editor/document_check.h"
 #include "editor/document_writer.h"
+#include "editor/field_text.h"
 #include "editor/generate_output.h"
 #include "editor/generation_flags.h"
 #include "editor/layer_commands.h"
@@ -37,7 +38,6 @@ MainWindow* mainWindow = nullptr;
 namespace {
 
 constexpr int kTimerMs = 300;
-constexpr std::size_t kFieldChars = 99;  // fields are read with a 100-byte buffer
 
 wxButton* MakeButton(wxWindow* parent, int id, const char* text, int x, int y, int width,
                      int height) {
@@ -45,7 +45,8 @@ wxButton* MakeButton(wxWindow* parent, int id, const char* text, int x, int y, i
 }
 
 std::string FieldText(const wxTextCtrl* field) {
-  return std::string(field->GetValue().utf8_str()).substr(0, kFieldChars);
+  const std::string text(field->GetValue().utf8_str());
+  return CutAtWholeCharacter(text, kFieldTextBytes);
 }
 
 // Files dropped anywhere on the main window go to its drop handler.
@@ -154,7 +155,7 @@ void MainWindow::OnClose(wxCloseEvent& event) {
     return;
   }
   if (previewMode == 0) {
-    std::snprintf(outputName, kFieldChars + 1, "%s", FieldText(m_outputNameField).c_str());
+    std::snprintf(outputName, sizeof outputName, "%s", FieldText(m_outputNameField).c_str());
     WriteSettingsFile(SettingsFields::AllFive);
   }
   m_timer.Stop();
@@ -238,7 +239,8 @@ void MainWindow::ResetLayer() {
 void MainWindow::ChooseOutputFolder() {
   PausePreview();
   if (const auto folder = ChooseFolder("フォルダを選択してください")) {
-    std::snprintf(outputFolder, sizeof outputFolder, "%s", folder->c_str());
+    std::snprintf(outputFolder, sizeof outputFolder, "%s",
+                  CutAtWholeCharacter(*folder, sizeof outputFolder - 1).c_str());
     m_outputFolderField->SetValue(Utf8(outputFolder));
   }
   ResumePreview();

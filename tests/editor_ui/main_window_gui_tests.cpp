@@ -235,6 +235,41 @@ TEST_F(MainWindowTest, ClosingWritesTheSettingsWithTheTypedName) {
   EXPECT_EQ(std::string(outputName), std::string(99, 'n'));
 }
 
+// Field 6 is taken at 99 bytes and field 4 at 399; these texts have a three-byte character
+// across the limit, so a cut inside it would leave bytes that the next start cannot show.
+TEST_F(MainWindowTest, TextsCutAtTheirLimitsSurviveACloseAndARestart) {
+  std::string name = "walk_";
+  for (int i = 0; i < 40; ++i) {
+    name += "歩";
+  }
+  const std::string kept = name.substr(0, 5 + 31 * 3);
+  std::string longFolder = "/f";  // 2 + 3 x 133 = 401 bytes
+  for (int i = 0; i < 133; ++i) {
+    longFolder += "歩";
+  }
+  InstallDialogHooks({{}, {}, [&](std::string_view) { return std::optional(longFolder); }});
+  window->MainWindowCommand(kBrowseButtonId);
+  const std::string keptFolder = longFolder.substr(0, 2 + 132 * 3);
+  EXPECT_EQ(std::string(outputFolder), keptFolder);
+  EXPECT_EQ(Find<wxTextCtrl>(kOutputFolderFieldId)->GetValue().utf8_string(), keptFolder);
+  Find<wxTextCtrl>(kOutputNameFieldId)->SetValue(wxString::FromUTF8(name));
+  window->Close();
+  ASSERT_EQ(mainWindow, nullptr);
+
+  for (int layer = 0; layer < kMaxLayers; ++layer) {
+    ReleaseLayer(layer, 0);
+  }
+  window = new MainWindow();
+  window->Show();
+  EXPECT_EQ(std::string(outputName), kept);
+  EXPECT_EQ(Find<wxTextCtrl>(kOutputNameFieldId)->GetValue().utf8_string(), kept);
+  EXPECT_EQ(Find<wxTextCtrl>(kOutputFolderFieldId)->GetValue().utf8_string(), keptFolder);
+  window->Close();
+  ReadSettingsFile();
+  EXPECT_EQ(std::string(outputName), kept);
+  EXPECT_EQ(std::string(outputFolder), keptFolder);
+}
+
 TEST_F(MainWindowTest, ProgressDialogShowsTheWorkAndClosesHalfASecondAfterItsEnd) {
   InstallWindowDialogs();
   StartProgressDialog();
