@@ -59,8 +59,7 @@ class KeyImageDropTarget : public wxFileDropTarget {
     for (const wxString& file : files) {
       paths.emplace_back(file.utf8_str());
     }
-    m_window->MainWindowDrop(paths);
-    return true;
+    return m_window->MainWindowDrop(paths);
   }
 
  private:
@@ -334,7 +333,13 @@ void MainWindow::LoadWork() {
   ResumePreview();
 }
 
-void MainWindow::MainWindowDrop(const std::vector<std::string>& paths) {
+bool MainWindow::MainWindowDrop(const std::vector<std::string>& paths) {
+  // A generation thread is writing the records inside a pause its starter holds; taking key
+  // images now would change its layer under it, and this drop's release would let the preview
+  // run beside it.
+  if (generationRunning != 0) {
+    return false;
+  }
   PausePreview();
   for (const std::string& path : TakeDroppedKeyImages(paths)) {
     m_keyImageList->Append(Utf8(path.c_str()));
@@ -344,6 +349,7 @@ void MainWindow::MainWindowDrop(const std::vector<std::string>& paths) {
     currentKeyImage = 0;
   }
   ResumePreview();
+  return true;
 }
 
 void MainWindow::MainWindowTimer() {

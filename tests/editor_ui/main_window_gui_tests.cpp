@@ -20,6 +20,8 @@
 #include "core/store.h"
 #include "editor/dialog_seam.h"
 #include "editor/generation_flags.h"
+#include "editor/manual_options.h"
+#include "editor/preview_pause.h"
 #include "editor/progress.h"
 #include "editor/settings.h"
 #include "editor/ui/dialog_layout.h"
@@ -268,6 +270,53 @@ TEST_F(MainWindowTest, TextsCutAtTheirLimitsSurviveACloseAndARestart) {
   ReadSettingsFile();
   EXPECT_EQ(std::string(outputName), kept);
   EXPECT_EQ(std::string(outputFolder), keptFolder);
+}
+
+// Nothing but the generation thread may touch the records until it has ended: a drop then
+// is refused, and the pause its starter holds stays in force.
+TEST_F(MainWindowTest, ADropDuringAGenerationChangesNothingAndKeepsThePreviewParked) {
+  for (const char* name : {"a.png", "b.png", "c.png"}) {
+    WritePng((folder / name).string(), 64, 48);
+  }
+  window->MainWindowDrop({(folder / "a.png").string(), (folder / "b.png").string()});
+  window->MainWindowCommand(kManualModeButtonId);
+  wxWindow* panel = wxWindow::FindWindowByName("IDD_MANUBOTTON");
+  ASSERT_NE(panel, nullptr);
+
+  bool taken = true;
+  uint8_t runningAtDrop = 0;
+  uint8_t pauseAfterDrop = 0;
+  WhenModal([&] {
+    runningAtDrop = generationRunning;
+    taken = window->MainWindowDrop({(folder / "c.png").string()});
+    pauseAfterDrop = previewPauseRequest;
+  });
+  wxWindow* generate = wxWindow::FindWindowByName("40024", panel);
+  wxCommandEvent click(wxEVT_BUTTON, generate->GetId());
+  click.SetEventObject(generate);
+  generate->GetEventHandler()->ProcessEvent(click);
+
+  EXPECT_EQ(runningAtDrop, 1);
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(pauseAfterDrop, 1);
+  EXPECT_EQ(layerTable[0]->keyImageCount, 2);
+  EXPECT_EQ(layerTable[0]->keyImages[2], nullptr);
+  EXPECT_EQ(Find<wxListBox>(kKeyImageListId)->GetCount(), 2u);
+
+  // The panel re-creates its picture windows after the generation; a close then ends manual
+  // mode, as a second click on its close box would.
+  for (int waited = 0; waited < 5000; waited += 100) {
+    wxWindow* open = wxWindow::FindWindowByName("IDD_MANUBOTTON");
+    if (open == nullptr || open->IsBeingDeleted()) {
+      break;
+    }
+    open->Close();
+    RunLoopFor(100);
+  }
+  EXPECT_EQ(manualEditorOpen, 0);
+  // Once the generation has ended a drop is taken again.
+  EXPECT_TRUE(window->MainWindowDrop({(folder / "c.png").string()}));
+  EXPECT_EQ(layerTable[0]->keyImageCount, 3);
 }
 
 TEST_F(MainWindowTest, ProgressDialogShowsTheWorkAndClosesHalfASecondAfterItsEnd) {
