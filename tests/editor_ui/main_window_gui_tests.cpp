@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -66,6 +67,20 @@ void RunLoopFor(int ms) {
   stop.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
   stop.StartOnce(ms);
   loop.Run();
+}
+
+// Closes the manual panel, as often as a pending re-creation of its picture windows needs,
+// until manual mode has ended.
+void EndManualMode() {
+  for (int waited = 0; waited < 5000; waited += 100) {
+    wxWindow* panel = wxWindow::FindWindowByName("IDD_MANUBOTTON");
+    if (panel == nullptr || panel->IsBeingDeleted()) {
+      break;
+    }
+    panel->Close();
+    RunLoopFor(100);
+  }
+  EXPECT_EQ(manualEditorOpen, 0);
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -305,18 +320,30 @@ TEST_F(MainWindowTest, ADropDuringAGenerationChangesNothingAndKeepsThePreviewPar
 
   // The panel re-creates its picture windows after the generation; a close then ends manual
   // mode, as a second click on its close box would.
-  for (int waited = 0; waited < 5000; waited += 100) {
-    wxWindow* open = wxWindow::FindWindowByName("IDD_MANUBOTTON");
-    if (open == nullptr || open->IsBeingDeleted()) {
-      break;
-    }
-    open->Close();
-    RunLoopFor(100);
-  }
-  EXPECT_EQ(manualEditorOpen, 0);
+  EndManualMode();
   // Once the generation has ended a drop is taken again.
   EXPECT_TRUE(window->MainWindowDrop({(folder / "c.png").string()}));
   EXPECT_EQ(layerTable[0]->keyImageCount, 3);
+}
+
+// The manual editor's windows open at their fixed screen places, whatever the toolkit would
+// choose for a dialog owned by the main window.
+TEST_F(MainWindowTest, ManualModeOpensItsWindowsAtTheirScreenPlaces) {
+  WritePng((folder / "a.png").string(), 64, 48);
+  window->MainWindowDrop({(folder / "a.png").string()});
+  window->MainWindowCommand(kManualModeButtonId);
+  wxWindow* panel = wxWindow::FindWindowByName("IDD_MANUBOTTON");
+  ASSERT_NE(panel, nullptr);
+  // Where the display has them (the client areas: no window manager runs here).
+  EXPECT_EQ(panel->ClientToScreen(wxPoint(0, 0)), wxPoint(0, 0));
+  std::vector<wxPoint> pictures;
+  for (wxWindow* top : wxTopLevelWindows) {
+    if (top->GetName() == "IDD_MANUPIC") {
+      pictures.push_back(top->ClientToScreen(wxPoint(0, 0)));
+    }
+  }
+  EXPECT_THAT(pictures, testing::UnorderedElementsAre(wxPoint(0, 200), wxPoint(1000, 200)));
+  EndManualMode();
 }
 
 TEST_F(MainWindowTest, ProgressDialogShowsTheWorkAndClosesHalfASecondAfterItsEnd) {
