@@ -15,8 +15,9 @@ bool IsEightBitsPerChannelColour(FIBITMAP* bitmap) {
 
 }  // namespace
 
-BitmapPtr LoadPngAsBitmap(const char* path) {
-  BitmapPtr bitmap(FreeImage_Load(FIF_PNG, path, 0));
+BitmapPtr LoadPngAsBitmap(const char* path, PngGamma gamma) {
+  BitmapPtr bitmap(
+      FreeImage_Load(FIF_PNG, path, gamma == PngGamma::Ignored ? PNG_IGNOREGAMMA : PNG_DEFAULT));
   if (!bitmap || IsEightBitsPerChannelColour(bitmap.get())) {
     return bitmap;
   }
