@@ -54,6 +54,10 @@ function(tweenary_tests dir)
       add_test(NAME ${target} COMMAND ${target})
     endif()
     set_tests_properties(${target} PROPERTIES TIMEOUT 900)
+    if(TWEENARY_TSAN)
+      set_tests_properties(${target} PROPERTIES ENVIRONMENT
+        "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan_suppressions.txt")
+    endif()
   endforeach()
 endfunction()
 

@@ -16,6 +16,7 @@
 // while the preview thread is parked.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -47,6 +48,16 @@ struct ControlPoint {
 
   bool operator==(const ControlPoint&) const = default;
 };
+
+// A point's x or y as the preview thread reads it and as the manual editor's arrow-key nudge
+// writes it: the nudge is the one change made while the preview draws, so each coordinate
+// moves as one whole, unordered atomic access on both sides.
+inline int32_t LoadCoordinate(const int32_t& coordinate) {
+  return std::atomic_ref(const_cast<int32_t&>(coordinate)).load(std::memory_order_relaxed);
+}
+inline void StoreCoordinate(int32_t& coordinate, int32_t value) {
+  std::atomic_ref(coordinate).store(value, std::memory_order_relaxed);
+}
 
 // One triangle of a half's mesh. A vertex id is a point slot 0..299 of the same half or a
 // corner code; the positions are those of the half's own image when the mesh was built.

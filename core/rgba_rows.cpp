@@ -28,13 +28,14 @@ bool FitsPixelLimit(const char* path) {
 
 }  // namespace
 
-BitmapPtr LoadPngAsBitmap(const char* path) {
+BitmapPtr LoadPngAsBitmap(const char* path, PngGamma gamma) {
   // Only a regular file is an image file; opening a FIFO would wait for a writer for ever.
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error) || !FitsPixelLimit(path)) {
     return nullptr;
   }
-  BitmapPtr bitmap(FreeImage_Load(FIF_PNG, path, 0));
+  BitmapPtr bitmap(
+      FreeImage_Load(FIF_PNG, path, gamma == PngGamma::Ignored ? PNG_IGNOREGAMMA : PNG_DEFAULT));
   if (!bitmap || IsEightBitsPerChannelColour(bitmap.get())) {
     return bitmap;
   }

@@ -31,12 +31,18 @@ struct BitmapUnloader {
 };
 using BitmapPtr = std::unique_ptr<FIBITMAP, BitmapUnloader>;
 
+// Whether decoding corrects the pixels by the file's gamma chunk (gAMA) for the screen.
+enum class PngGamma {
+  Applied,  // as the matcher reads key images
+  Ignored,  // the stored values, as the manual editor's picture windows show them
+};
+
 // Loads a PNG file with FreeImage. Palettised, grey, 16-bit-per-channel and other layouts are
 // converted to 32 bits per pixel, so what comes back is always a 24- or 32-bit bitmap in
 // blue, green, red (, alpha) byte order that ReadRgbaRows can read. Null when the path is not a
 // regular file, when the file cannot be decoded, and when its header claims more pixels than
 // the kit loads (kMaxDecodedPixels).
-BitmapPtr LoadPngAsBitmap(const char* path);
+BitmapPtr LoadPngAsBitmap(const char* path, PngGamma gamma = PngGamma::Applied);
 
 // Converts a 24- or 32-bit bitmap (as LoadPngAsBitmap returns it) into rows. Alpha comes from
 // the fourth byte only when FreeImage classes the bitmap as RGBA; otherwise it is 255. The

@@ -50,7 +50,8 @@ void FillTable(MorphVertexTable& table, const KeyImageRecord& keyImage, const Ma
     }
     for (int j = 0; j < kMaxPoints; ++j) {
       if (const ControlPoint* point = keyImage.points[half][j].get(); point != nullptr) {
-        const MorphVertex position{static_cast<float>(point->x), static_cast<float>(point->y),
+        const MorphVertex position{static_cast<float>(LoadCoordinate(point->x)),
+                                   static_cast<float>(LoadCoordinate(point->y)),
                                    static_cast<float>(point->z)};
         set[MorphEntry(j)] = TransformMorphVertex(position, m);
       }

@@ -10,6 +10,7 @@
 #include "editor/dialog_seam.h"
 #include "editor/document_check.h"
 #include "editor/document_writer.h"
+#include "editor/field_text.h"
 #include "editor/frame_writer.h"
 #include "editor/generation_flags.h"
 #include "editor/preview_pause.h"
@@ -24,8 +25,6 @@ namespace {
 // command then keeps its completion message back.
 bool outputFailed = false;
 
-constexpr std::size_t kFieldChars = 99;  // a field is read with a 100-byte buffer
-
 void ShowCommandMessage(const char* text) {
   ShowMessageBox(text, MessageBoxStyle::TopmostTaskModal);
 }
@@ -39,7 +38,7 @@ void ReturnToStartFolder() {
 }  // namespace
 
 int32_t ParseInBetweenCount(const std::string& fieldText) {
-  const std::string text = fieldText.substr(0, kFieldChars);
+  const std::string text = CutAtWholeCharacter(fieldText, kFieldTextBytes);
   const long value = std::strtol(text.c_str(), nullptr, 10);
   if (value <= 0) {
     return 0;
@@ -51,7 +50,8 @@ void RunGenerateCommand(const std::string& countText, const std::string& nameTex
                         const std::function<void()>& runGenerateDialog) {
   PausePreview();
   inBetweenCount = ParseInBetweenCount(countText);
-  std::snprintf(outputName, kFieldChars + 1, "%s", nameText.c_str());
+  std::snprintf(outputName, sizeof outputName, "%s",
+                CutAtWholeCharacter(nameText, kFieldTextBytes).c_str());
   if (ValidateDocument() < 0) {
     ResumePreview();
     return;

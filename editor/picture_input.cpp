@@ -241,8 +241,8 @@ void PictureKeyTick(int side, const std::optional<PictureKeys>& keys) {
   }
   for (auto& point : keyImage->points[side]) {
     if (point) {
-      point->x += nudgeX;
-      point->y += nudgeY;
+      StoreCoordinate(point->x, point->x + nudgeX);
+      StoreCoordinate(point->y, point->y + nudgeY);
     }
   }
 }

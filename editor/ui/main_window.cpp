@@ -19,6 +19,7 @@
 #include "editor/dialog_seam.h"
 #include "editor/document_check.h"
 #include "editor/document_writer.h"
+#include "editor/field_text.h"
 #include "editor/generate_output.h"
 #include "editor/generation_flags.h"
 #include "editor/layer_commands.h"
@@ -37,7 +38,6 @@ MainWindow* mainWindow = nullptr;
 namespace {
 
 constexpr int kTimerMs = 300;
-constexpr std::size_t kFieldChars = 99;  // fields are read with a 100-byte buffer
 
 wxButton* MakeButton(wxWindow* parent, int id, const char* text, int x, int y, int width,
                      int height) {
@@ -45,7 +45,8 @@ wxButton* MakeButton(wxWindow* parent, int id, const char* text, int x, int y, i
 }
 
 std::string FieldText(const wxTextCtrl* field) {
-  return std::string(field->GetValue().utf8_str()).substr(0, kFieldChars);
+  const std::string text(field->GetValue().utf8_str());
+  return CutAtWholeCharacter(text, kFieldTextBytes);
 }
 
 // Files dropped anywhere on the main window go to its drop handler.
@@ -58,8 +59,7 @@ class KeyImageDropTarget : public wxFileDropTarget {
     for (const wxString& file : files) {
       paths.emplace_back(file.utf8_str());
     }
-    m_window->MainWindowDrop(paths);
-    return true;
+    return m_window->MainWindowDrop(paths);
   }
 
  private:
@@ -155,7 +155,7 @@ void MainWindow::OnClose(wxCloseEvent& event) {
     return;
   }
   if (previewMode == 0) {
-    std::snprintf(outputName, kFieldChars + 1, "%s", FieldText(m_outputNameField).c_str());
+    std::snprintf(outputName, sizeof outputName, "%s", FieldText(m_outputNameField).c_str());
     WriteSettingsFile(SettingsFields::AllFive);
   }
   m_timer.Stop();
@@ -243,7 +243,8 @@ void MainWindow::ChooseOutputFolder() {
   const std::string start =
       std::filesystem::is_directory(outputFolder, missing) ? outputFolder : HomeFolder();
   if (const auto folder = ChooseFolder("フォルダを選択してください", start)) {
-    std::snprintf(outputFolder, sizeof outputFolder, "%s", folder->c_str());
+    std::snprintf(outputFolder, sizeof outputFolder, "%s",
+                  CutAtWholeCharacter(*folder, sizeof outputFolder - 1).c_str());
     m_outputFolderField->SetValue(Utf8(outputFolder));
   }
   ResumePreview();
@@ -337,7 +338,13 @@ void MainWindow::LoadWork() {
   ResumePreview();
 }
 
-void MainWindow::MainWindowDrop(const std::vector<std::string>& paths) {
+bool MainWindow::MainWindowDrop(const std::vector<std::string>& paths) {
+  // A generation thread is writing the records inside a pause its starter holds; taking key
+  // images now would change its layer under it, and this drop's release would let the preview
+  // run beside it.
+  if (generationRunning != 0) {
+    return false;
+  }
   PausePreview();
   for (const std::string& path : TakeDroppedKeyImages(paths)) {
     m_keyImageList->Append(Utf8(path.c_str()));
@@ -347,6 +354,7 @@ void MainWindow::MainWindowDrop(const std::vector<std::string>& paths) {
     currentKeyImage = 0;
   }
   ResumePreview();
+  return true;
 }
 
 void MainWindow::MainWindowTimer() {

@@ -193,7 +193,6 @@ class ManualPanel : public wxDialog {
     previewMode = PreviewPair;
     manualEditorOpen = 1;
     closedPictureWindows = 0;
-    SetPosition(wxPoint(0, 0));
     selectedPoint = -1;
     pictureWindowsCreated = 0;
     Find<wxCheckBox>(kMoveWhileHoldingBox)->Disable();
@@ -423,4 +422,9 @@ class ManualPanel : public wxDialog {
 void OpenManualPanel(wxWindow* mainWindow) {
   auto* panel = new ManualPanel(mainWindow);  // destroys itself when manual mode ends
   panel->Show();
+  // The toolkit centres a dialog on its owner as it shows it, while the window keeps the
+  // position it was last given (0, 0 until now) and skips a move to that same place. So the
+  // panel is sent one pixel aside and then to the top-left corner, each a real move.
+  panel->Move(1, 0);
+  panel->Move(0, 0);
 }

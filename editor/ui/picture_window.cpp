@@ -54,10 +54,10 @@ int32_t ScreenWidth() {
   return width;
 }
 
-// The decoded pixels of a PNG file as they are (not premultiplied); nothing when the file
-// cannot be decoded. Files without alpha are opaque.
+// The decoded pixels of a PNG file as they are (gamma ignored, not premultiplied); nothing
+// when the file cannot be decoded. Files without alpha are opaque.
 std::optional<wxImage> DecodePicture(const char* path) {
-  BitmapPtr bitmap = LoadPngAsBitmap(path);
+  BitmapPtr bitmap = LoadPngAsBitmap(path, PngGamma::Ignored);
   if (!bitmap) {
     return std::nullopt;
   }
@@ -77,6 +77,16 @@ std::optional<wxImage> DecodePicture(const char* path) {
     alpha[i] = rows.samples[4 * i + 3];
   }
   return image;
+}
+
+// A picture is drawn from the source rectangle of the layer's size at its top left, so only
+// that part of a larger picture is kept; a smaller one keeps all it has.
+std::optional<wxImage> WithinLayer(std::optional<wxImage> image, int32_t width, int32_t height) {
+  if (!image || (image->GetWidth() <= width && image->GetHeight() <= height)) {
+    return image;
+  }
+  return image->GetSubImage(
+      wxRect(0, 0, std::min(image->GetWidth(), width), std::min(image->GetHeight(), height)));
 }
 
 std::optional<wxBitmap> PictureBitmap(const std::optional<wxImage>& image) {
@@ -109,7 +119,11 @@ const char* KeyImagePath(int32_t layer, int32_t slot) {
 
 std::optional<wxImage> DecodeKeyImage(int32_t layer, int32_t slot) {
   const char* path = KeyImagePath(layer, slot);
-  return path != nullptr ? DecodePicture(path) : std::nullopt;
+  if (path == nullptr) {
+    return std::nullopt;
+  }
+  const LayerRecord* current = CurrentLayerRecord();
+  return WithinLayer(DecodePicture(path), current->width, current->height);
 }
 
 // Sets up the view and decodes both sides' pictures for the current selection.
@@ -268,15 +282,20 @@ class PictureWindow : public TweenaryDialog {
     }
   }
 
+  // Each picture's layer-sized source rectangle goes to the zoomed width x height at the view
+  // offset; a picture smaller than the layer covers only its own part of it.
   void DrawPictures(wxMemoryDC& dc, int32_t width, int32_t height) {
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
-    if (!gc) {
+    if (!gc || resources->width <= 0 || resources->height <= 0) {
       return;
     }
     gc->SetInterpolationQuality(wxINTERPOLATION_NONE);
+    const double scaleX = static_cast<double>(width) / resources->width;
+    const double scaleY = static_cast<double>(height) / resources->height;
     for (const auto* bitmap : {&resources->pictures[m_side], &resources->traces[m_side]}) {
       if (*bitmap) {
-        gc->DrawBitmap(**bitmap, viewOffset.x, viewOffset.y, width, height);
+        gc->DrawBitmap(**bitmap, viewOffset.x, viewOffset.y, (*bitmap)->GetWidth() * scaleX,
+                       (*bitmap)->GetHeight() * scaleY);
       }
     }
   }
@@ -306,7 +325,8 @@ class PictureWindow : public TweenaryDialog {
 
   // The picture window under the pointer and the pointer in its client pixels: while a
   // button is held the pressing window keeps the mouse, but a drag or release over the other
-  // window belongs to that one.
+  // window belongs to that one. Beyond both windows the pointer counts as at the nearest edge
+  // of the pressing window's client area, so a drag never leaves the window.
   std::pair<int, PixelPoint> UnderPointer(const wxMouseEvent& event) const {
     const wxPoint screen = ClientToScreen(event.GetPosition());
     for (int side = 0; side < 2; ++side) {
@@ -318,7 +338,10 @@ class PictureWindow : public TweenaryDialog {
         }
       }
     }
-    return {m_side, {event.GetX(), event.GetY()}};
+    const wxSize client = GetClientSize();
+    return {m_side,
+            {std::clamp(event.GetX(), 0, std::max(0, client.x - 1)),
+             std::clamp(event.GetY(), 0, std::max(0, client.y - 1))}};
   }
 
   void OnLeftDown(wxMouseEvent& event) {
@@ -334,7 +357,11 @@ class PictureWindow : public TweenaryDialog {
     const auto [side, pointer] = UnderPointer(event);
     PictureMouseMove(side, pointer);
   }
+  // Only the vertical wheel zooms; a sideways swipe is no wheel step.
   void OnWheel(wxMouseEvent& event) {
+    if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) {
+      return;
+    }
     PictureWheel({event.GetX(), event.GetY()}, event.GetWheelRotation());
   }
 

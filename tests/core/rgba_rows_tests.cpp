@@ -127,6 +127,21 @@ TEST_F(RgbaRowsTest, OtherLayoutsDecodeToTheSameColours) {
   }
 }
 
+// A gAMA chunk corrects the pixels for the screen unless the caller asks for the stored
+// values.
+TEST_F(RgbaRowsTest, GammaChunkIsAppliedUnlessIgnored) {
+  TestPng png = Png(1, 1, PNG_COLOR_TYPE_RGBA, 8, {100, 50, 200, 255});
+  png.gamma = 1.0;
+  const std::string path = (folder_ / "linear.png").string();
+  ASSERT_TRUE(WriteTestPng(path, png));
+  const BitmapPtr ignored = LoadPngAsBitmap(path.c_str(), PngGamma::Ignored);
+  ASSERT_TRUE(ignored);
+  EXPECT_EQ(PixelAt(ReadRgbaRows(ignored.get()), 0, 0), (Rgba{100, 50, 200, 255}));
+  const BitmapPtr applied = LoadPngAsBitmap(path.c_str(), PngGamma::Applied);
+  ASSERT_TRUE(applied);
+  EXPECT_GT(PixelAt(ReadRgbaRows(applied.get()), 0, 0)[0], 100);
+}
+
 TEST_F(RgbaRowsTest, MissingOrBrokenFilesDoNotLoad) {
   EXPECT_FALSE(LoadPngAsBitmap((folder_ / "missing.png").string().c_str()));
   const std::string broken = (folder_ / "broken.png").string();

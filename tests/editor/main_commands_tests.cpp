@@ -8,6 +8,7 @@
 #include "core/records.h"
 #include "core/store.h"
 #include "editor/document_check.h"
+#include "editor/field_text.h"
 #include "editor/frame_writer.h"
 #include "editor/generate_output.h"
 #include "editor/generation_flags.h"
@@ -142,6 +143,28 @@ TEST(InBetweenCountTest, OnlyAPositiveNumberCounts) {
   EXPECT_EQ(ParseInBetweenCount("99999999999"), INT32_MAX);
 }
 
+TEST(FieldTextTest, ACutKeepsWholeCharactersOnly) {
+  const std::string a97(97, 'a');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string kept;
+  };
+  const std::vector<Case> cases = {
+      {"short text whole", "walk歩", "walk歩"},
+      {"three-byte character across the limit", a97 + "歩", a97},
+      {"two-byte character across the limit", a97 + "a" + "é", a97 + "a"},
+      {"four-byte character across the limit", a97 + "😀", a97},
+      {"character ending at the limit", a97.substr(0, 96) + "歩" + "b", a97.substr(0, 96) + "歩"},
+      {"ASCII across the limit", std::string(120, 'n'), std::string(99, 'n')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CutAtWholeCharacter(c.text, kFieldTextBytes), c.kept);
+  }
+  EXPECT_EQ(CutAtWholeCharacter("歩", 2), "");
+}
+
 TEST_F(MainCommandsTest, GenerateCommandChecksBeforeItOpensTheDialog) {
   TempFolder start(TempFolder::Enter);
   std::snprintf(startFolder, sizeof startFolder, "%s", start.path().c_str());
@@ -160,6 +183,18 @@ TEST_F(MainCommandsTest, GenerateCommandChecksBeforeItOpensTheDialog) {
   EXPECT_FALSE(opened);
   EXPECT_FALSE(std::filesystem::exists(start.path() / "config.dat"));
 
+  // A name longer than the field's 99 bytes keeps its whole characters, in memory and in the
+  // settings the command writes.
+  std::string longName = "walk_";
+  for (int i = 0; i < 40; ++i) {
+    longName += "歩";
+  }
+  RunGenerateCommand("2", longName, dialog);
+  EXPECT_EQ(std::string(outputName), longName.substr(0, 5 + 31 * 3));
+  ReadSettingsFile();
+  EXPECT_EQ(std::string(outputName), longName.substr(0, 5 + 31 * 3));
+
+  opened = false;
   RunGenerateCommand("2", "walk", dialog);
   EXPECT_TRUE(opened);
   EXPECT_EQ(inBetweenCount, 2);

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -19,6 +20,8 @@
 #include "core/store.h"
 #include "editor/dialog_seam.h"
 #include "editor/generation_flags.h"
+#include "editor/manual_options.h"
+#include "editor/preview_pause.h"
 #include "editor/progress.h"
 #include "editor/settings.h"
 #include "editor/ui/dialog_layout.h"
@@ -56,6 +59,20 @@ void PressButton(wxWindow* dialog, int id) {
   wxCommandEvent click(wxEVT_BUTTON, WindowId(id));
   click.SetEventObject(dialog->FindWindow(WindowId(id)));
   dialog->GetEventHandler()->ProcessEvent(click);
+}
+
+// Closes the manual panel, as often as a pending re-creation of its picture windows needs,
+// until manual mode has ended.
+void EndManualMode() {
+  for (int waited = 0; waited < 5000; waited += 100) {
+    wxWindow* panel = wxWindow::FindWindowByName("IDD_MANUBOTTON");
+    if (panel == nullptr || panel->IsBeingDeleted()) {
+      break;
+    }
+    panel->Close();
+    RunLoopFor(100);
+  }
+  EXPECT_EQ(manualEditorOpen, 0);
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -232,6 +249,101 @@ TEST_F(MainWindowTest, ClosingWritesTheSettingsWithTheTypedName) {
   ASSERT_TRUE(std::filesystem::exists(folder / "config.dat"));
   ReadSettingsFile();
   EXPECT_EQ(std::string(outputName), std::string(99, 'n'));
+}
+
+// Field 6 is taken at 99 bytes and field 4 at 399; these texts have a three-byte character
+// across the limit, so a cut inside it would leave bytes that the next start cannot show.
+TEST_F(MainWindowTest, TextsCutAtTheirLimitsSurviveACloseAndARestart) {
+  std::string name = "walk_";
+  for (int i = 0; i < 40; ++i) {
+    name += "歩";
+  }
+  const std::string kept = name.substr(0, 5 + 31 * 3);
+  std::string longFolder = "/f";  // 2 + 3 x 133 = 401 bytes
+  for (int i = 0; i < 133; ++i) {
+    longFolder += "歩";
+  }
+  InstallDialogHooks(
+      {{}, {}, [&](std::string_view, const std::string&) { return std::optional(longFolder); }});
+  window->MainWindowCommand(kBrowseButtonId);
+  const std::string keptFolder = longFolder.substr(0, 2 + 132 * 3);
+  EXPECT_EQ(std::string(outputFolder), keptFolder);
+  EXPECT_EQ(Find<wxTextCtrl>(kOutputFolderFieldId)->GetValue().utf8_string(), keptFolder);
+  Find<wxTextCtrl>(kOutputNameFieldId)->SetValue(wxString::FromUTF8(name));
+  window->Close();
+  ASSERT_EQ(mainWindow, nullptr);
+
+  for (int layer = 0; layer < kMaxLayers; ++layer) {
+    ReleaseLayer(layer, 0);
+  }
+  window = new MainWindow();
+  window->Show();
+  EXPECT_EQ(std::string(outputName), kept);
+  EXPECT_EQ(Find<wxTextCtrl>(kOutputNameFieldId)->GetValue().utf8_string(), kept);
+  EXPECT_EQ(Find<wxTextCtrl>(kOutputFolderFieldId)->GetValue().utf8_string(), keptFolder);
+  window->Close();
+  ReadSettingsFile();
+  EXPECT_EQ(std::string(outputName), kept);
+  EXPECT_EQ(std::string(outputFolder), keptFolder);
+}
+
+// Nothing but the generation thread may touch the records until it has ended: a drop then
+// is refused, and the pause its starter holds stays in force.
+TEST_F(MainWindowTest, ADropDuringAGenerationChangesNothingAndKeepsThePreviewParked) {
+  for (const char* name : {"a.png", "b.png", "c.png"}) {
+    WritePng((folder / name).string(), 64, 48);
+  }
+  window->MainWindowDrop({(folder / "a.png").string(), (folder / "b.png").string()});
+  window->MainWindowCommand(kManualModeButtonId);
+  wxWindow* panel = wxWindow::FindWindowByName("IDD_MANUBOTTON");
+  ASSERT_NE(panel, nullptr);
+
+  bool taken = true;
+  uint8_t runningAtDrop = 0;
+  uint8_t pauseAfterDrop = 0;
+  WhenModal([&] {
+    runningAtDrop = generationRunning;
+    taken = window->MainWindowDrop({(folder / "c.png").string()});
+    pauseAfterDrop = previewPauseRequest;
+  });
+  wxWindow* generate = wxWindow::FindWindowByName("40024", panel);
+  wxCommandEvent click(wxEVT_BUTTON, generate->GetId());
+  click.SetEventObject(generate);
+  generate->GetEventHandler()->ProcessEvent(click);
+
+  EXPECT_EQ(runningAtDrop, 1);
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(pauseAfterDrop, 1);
+  EXPECT_EQ(layerTable[0]->keyImageCount, 2);
+  EXPECT_EQ(layerTable[0]->keyImages[2], nullptr);
+  EXPECT_EQ(Find<wxListBox>(kKeyImageListId)->GetCount(), 2u);
+
+  // The panel re-creates its picture windows after the generation; a close then ends manual
+  // mode, as a second click on its close box would.
+  EndManualMode();
+  // Once the generation has ended a drop is taken again.
+  EXPECT_TRUE(window->MainWindowDrop({(folder / "c.png").string()}));
+  EXPECT_EQ(layerTable[0]->keyImageCount, 3);
+}
+
+// The manual editor's windows open at their fixed screen places, whatever the toolkit would
+// choose for a dialog owned by the main window.
+TEST_F(MainWindowTest, ManualModeOpensItsWindowsAtTheirScreenPlaces) {
+  WritePng((folder / "a.png").string(), 64, 48);
+  window->MainWindowDrop({(folder / "a.png").string()});
+  window->MainWindowCommand(kManualModeButtonId);
+  wxWindow* panel = wxWindow::FindWindowByName("IDD_MANUBOTTON");
+  ASSERT_NE(panel, nullptr);
+  // Where the display has them (the client areas: no window manager runs here).
+  EXPECT_EQ(panel->ClientToScreen(wxPoint(0, 0)), wxPoint(0, 0));
+  std::vector<wxPoint> pictures;
+  for (wxWindow* top : wxTopLevelWindows) {
+    if (top->GetName() == "IDD_MANUPIC") {
+      pictures.push_back(top->ClientToScreen(wxPoint(0, 0)));
+    }
+  }
+  EXPECT_THAT(pictures, testing::UnorderedElementsAre(wxPoint(0, 200), wxPoint(1000, 200)));
+  EndManualMode();
 }
 
 TEST_F(MainWindowTest, ProgressDialogShowsTheWorkAndClosesHalfASecondAfterItsEnd) {

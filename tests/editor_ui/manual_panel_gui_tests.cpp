@@ -11,6 +11,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,10 +26,13 @@
 #include "core/current_selection.h"
 #include "core/records.h"
 #include "core/store.h"
+#include "editor/layer_commands.h"
 #include "editor/manual_options.h"
 #include "editor/picture_view.h"
 #include "editor/ui/edit_dialogs.h"
+#include "editor/ui/picture_window.h"
 #include "kit/kit.h"
+#include "tests/core/support/test_png.h"
 
 // GTK and fontconfig keep caches for the life of the process that LeakSanitizer reports as
 // leaks; they are not ours, so leak checking is off for this window test only.
@@ -111,6 +115,44 @@ void SendMouse(wxWindow* window, wxEventType type, wxPoint at) {
   window->GetEventHandler()->ProcessEvent(event);
 }
 
+void SendWheel(wxWindow* window, wxPoint at, wxMouseWheelAxis axis) {
+  wxMouseEvent event(wxEVT_MOUSEWHEEL);
+  event.SetPosition(at);
+  event.m_wheelRotation = 120;
+  event.m_wheelDelta = 120;
+  event.m_wheelAxis = axis;
+  event.SetEventObject(window);
+  window->GetEventHandler()->ProcessEvent(event);
+}
+
+// Writes a width x height picture of one opaque colour, with a gAMA chunk when `gamma` > 0.
+void WriteFlatPng(const std::string& path, int width, int height, std::array<uint8_t, 3> rgb,
+                  double gamma) {
+  TestPng png;
+  png.width = width;
+  png.height = height;
+  png.gamma = gamma;
+  for (int i = 0; i < width * height; ++i) {
+    png.data.insert(png.data.end(), {rgb[0], rgb[1], rgb[2], 255});
+  }
+  ASSERT_TRUE(WriteTestPng(path, png));
+}
+
+// The colour the display shows at client position `at` of `window`, from a screenshot.
+std::array<int, 3> ShownColour(wxWindow* window, wxPoint at, const std::filesystem::path& shot) {
+  const wxPoint screen = window->ClientToScreen(at);
+  const std::string command = "import -window root -crop 1x1+" + std::to_string(screen.x) + "+" +
+                              std::to_string(screen.y) + " " + shot.string() + " 2>/dev/null";
+  std::array<int, 3> colour{-1, -1, -1};
+  if (std::system(command.c_str()) != 0) {
+    return colour;
+  }
+  const int image = LoadPixelImage(shot.c_str());
+  GetPixelImagePixel(image, 0, 0, &colour[0], &colour[1], &colour[2], nullptr);
+  DeletePixelImage(image);
+  return colour;
+}
+
 // Stands in for the main window and remembers whether its Close is enabled.
 class OwnerFrame : public wxFrame {
  public:
@@ -173,6 +215,14 @@ class ManualPanelTest : public testing::Test {
   }
 
   KeyImageRecord& Current() { return *layerTable[0]->keyImages[currentKeyImage]; }
+
+  // Closes the panel and opens it again, so the picture windows decode their files afresh.
+  void ReopenPanel() {
+    Panel()->Close();
+    ASSERT_TRUE(RunUntil([] { return Panel() == nullptr; }));
+    OpenManualPanel(owner);
+    ASSERT_TRUE(RunUntil([] { return PictureWindows().size() == 2; }));
+  }
 
   std::filesystem::path folder;
   OwnerFrame* owner = nullptr;
@@ -279,6 +329,69 @@ TEST_F(ManualPanelTest, ClicksInThePictureWindowsEditThePairs) {
   SendMouse(left, wxEVT_RIGHT_UP, at);
   EXPECT_FALSE(Current().points[0][299]);
   EXPECT_EQ(selectedPoint, -1);
+}
+
+// A drag that leaves the window goes on at the nearest edge of its client area, and a
+// sideways swipe does not zoom.
+TEST_F(ManualPanelTest, DragsStayInTheWindowAndOnlyTheVerticalWheelZooms) {
+  for (int half = 0; half < 2; ++half) {
+    Current().points[half][7] =
+        std::make_unique<ControlPoint>(ControlPoint{.present = 1, .x = 100, .y = 50});
+  }
+  wxWindow* left = leftPictureWindow;
+  ASSERT_NE(left, nullptr);
+  SendMouse(left, wxEVT_LEFT_DOWN, wxPoint(200, 100));
+  ASSERT_EQ(selectedPoint, 7);
+  SendMouse(left, wxEVT_MOTION, wxPoint(-40, 5000));  // 640 x 480 at zoom 2
+  EXPECT_EQ(Current().points[0][7]->x, 0);
+  EXPECT_EQ(Current().points[0][7]->y, 239);
+  SendMouse(left, wxEVT_MOTION, wxPoint(5000, -40));
+  EXPECT_EQ(Current().points[0][7]->x, 319);
+  EXPECT_EQ(Current().points[0][7]->y, 0);
+  SendMouse(left, wxEVT_LEFT_UP, wxPoint(5000, -40));
+  EXPECT_EQ(Current().points[1][7]->x, 100);
+
+  SendWheel(left, wxPoint(200, 100), wxMOUSE_WHEEL_HORIZONTAL);
+  EXPECT_DOUBLE_EQ(editorZoom, 2.0);
+  SendWheel(left, wxPoint(200, 100), wxMOUSE_WHEEL_VERTICAL);
+  EXPECT_DOUBLE_EQ(editorZoom, 2.3);
+}
+
+// The pictures show the values stored in their files, whatever gamma the file names, and a
+// trace picture of another size covers only its own pixels at the edited picture's scale.
+TEST_F(ManualPanelTest, PicturesShowTheStoredColoursAndTheTraceAtItsOwnSize) {
+  // The right window shows key image 2: grey, in a file that asks for a linear gamma.
+  WriteFlatPng((folder / "k2.png").string(), 320, 240, {100, 100, 100}, 1.0);
+  AddLayer();
+  LayerRecord& trace = *layerTable[1];
+  for (int i = 0; i < 3; ++i) {
+    const std::string path = (folder / FileName("t%d.png", i)).string();
+    WriteFlatPng(path, 160, 120, {0, 200, 0}, 0);
+    trace.keyImages[i] = std::make_unique<KeyImageRecord>();
+    std::strncpy(trace.keyImages[i]->path.data(), path.c_str(), kPathBytes - 1);
+  }
+  trace.keyImageCount = 3;
+  traceLayerIndex = 1;
+  ReopenPanel();
+  traceLayerIndex = -1;
+
+  wxWindow* right = nullptr;
+  for (wxWindow* window : PictureWindows()) {
+    if (window != leftPictureWindow) {
+      right = window;
+    }
+  }
+  ASSERT_NE(right, nullptr);
+  right->Raise();
+  const int32_t phase = meshGreyPhase;
+  ASSERT_TRUE(RunUntil([phase] { return meshGreyPhase != phase; }));
+  const std::filesystem::path shot = folder / "shot.png";
+  // Beyond the trace's 160 x 120 pixels (320 x 240 in the window): the picture alone.
+  EXPECT_EQ(ShownColour(right, wxPoint(500, 400), shot), (std::array<int, 3>{100, 100, 100}));
+  // Over the trace: the picture tinted green at a quarter of the trace's opacity.
+  const std::array<int, 3> traced = ShownColour(right, wxPoint(100, 100), shot);
+  EXPECT_LT(traced[0], 100);
+  EXPECT_GT(traced[1], 100);
 }
 
 // The keys are read from the X server, whichever window has the focus.

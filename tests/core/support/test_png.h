@@ -20,6 +20,7 @@ struct TestPng {
   std::vector<uint8_t> data;  // rows as the file stores them; 16-bit samples big-endian
   std::vector<png_color> palette;
   std::vector<uint8_t> paletteAlpha;  // tRNS entries for a palettised image
+  double gamma = 0;                   // the gAMA chunk's file gamma; 0 writes none
 };
 
 inline bool WriteTestPng(const std::string& path, const TestPng& png) {
@@ -37,6 +38,9 @@ inline bool WriteTestPng(const std::string& path, const TestPng& png) {
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!png.palette.empty()) {
       png_set_PLTE(writer, info, png.palette.data(), static_cast<int>(png.palette.size()));
+    }
+    if (png.gamma > 0) {
+      png_set_gAMA(writer, info, png.gamma);
     }
     if (!png.paletteAlpha.empty()) {
       png_set_tRNS(writer, info, png.paletteAlpha.data(), static_cast<int>(png.paletteAlpha.size()),
