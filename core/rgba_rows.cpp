@@ -75,3 +75,11 @@ RgbaRows ReadRgbaRows(FIBITMAP* bitmap) {
   }
   return rows;
 }
+
+std::optional<RgbaRows> LoadPngAsRgbaRows(const char* path) {
+  const BitmapPtr bitmap = LoadPngAsBitmap(path);
+  if (!bitmap) {
+    return std::nullopt;
+  }
+  return ReadRgbaRows(bitmap.get());
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct FIBITMAP;
@@ -48,3 +49,8 @@ BitmapPtr LoadPngAsBitmap(const char* path, PngGamma gamma = PngGamma::Applied);
 // the fourth byte only when FreeImage classes the bitmap as RGBA; otherwise it is 255. The
 // bitmap is only read.
 RgbaRows ReadRgbaRows(FIBITMAP* bitmap);
+
+// LoadPngAsBitmap and ReadRgbaRows in one, the bitmap unloaded again: the rows of a PNG file,
+// or nothing when it cannot be decoded. Safe on several threads at once, each with its own
+// file.
+std::optional<RgbaRows> LoadPngAsRgbaRows(const char* path);

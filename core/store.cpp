@@ -1,6 +1,7 @@
 #include "core/store.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/mesh.h"
 #include "kit/kit.h"
@@ -110,14 +111,24 @@ int LoadKeyImage(KeyImageRecord& keyImage) {
   return 0;
 }
 
+int LoadDecodedKeyImage(KeyImageRecord& keyImage, std::shared_ptr<Image> decoded) {
+  MakeKeyImageTexture(std::move(decoded), keyImage);
+  BuildBothMeshes(keyImage);
+  return 0;
+}
+
 void LoadKeyImageTexture(const char* path, KeyImageRecord& keyImage) {
+  MakeKeyImageTexture(DecodeImageFile(path), keyImage);
+}
+
+void MakeKeyImageTexture(std::shared_ptr<Image> decoded, KeyImageRecord& keyImage) {
   keyImage.texture = kInvalidImage;
   keyImage.width = 0;
   keyImage.height = 0;
   keyImage.textureWidth = 1;
   keyImage.textureHeight = 1;
 
-  const int image = LoadImageFile(path, 0);
+  const int image = AddDecodedImage(std::move(decoded));
   int width = 0;
   int height = 0;
   if (image == kInvalidImage) {

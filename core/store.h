@@ -6,8 +6,11 @@
 // pause), except that the generation thread clears points inside a pause held for it.
 
 #include <cstdint>
+#include <memory>
 
 #include "core/records.h"
+
+struct Image;  // an image the kit decoded but gave no handle yet
 
 // Stores a new layer (enabled, everything else 0) in the lowest empty slot and returns the
 // slot, or -1 when all 1000 slots are used.
@@ -40,6 +43,13 @@ int LoadKeyImage(KeyImageRecord& keyImage);
 // cannot be made) leaves no texture (kInvalidImage), a 0 x 0 size and a 1 x 1 texture size:
 // drawing it draws nothing, its meshes are flat, and the size check before output refuses it.
 void LoadKeyImageTexture(const char* path, KeyImageRecord& keyImage);
+
+// The same two operations for a file that was decoded already (DecodeImageFile of the kit,
+// which any thread may run ahead), with nullptr for a file that cannot be loaded. They give
+// exactly what LoadKeyImage and LoadKeyImageTexture give for that file, handles included, and
+// run where those run: the texture is drawn through the kit's drawing state.
+int LoadDecodedKeyImage(KeyImageRecord& keyImage, std::shared_ptr<Image> decoded);
+void MakeKeyImageTexture(std::shared_ptr<Image> decoded, KeyImageRecord& keyImage);
 
 // Frees all points of both halves of the key image and clears hasPoints; with rebuild
 // non-zero, builds both meshes again (each then the two start triangles). Absent layers or key

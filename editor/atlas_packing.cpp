@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
+#include "core/all_cores.h"
 #include "kit/kit.h"
 
 std::array<std::unique_ptr<AtlasEntry>, kMaxAtlasEntries> atlasEntries;
@@ -58,53 +62,43 @@ struct Bounds {
   }
 };
 
-}  // namespace
-
-int64_t AtlasPowerOfTwo(int64_t v) {
-  int64_t p = 1;
-  while (p < v) {
-    p *= 2;
-  }
-  return p;
-}
-
-void MeasureAllUsedRects() {
-  for (const auto& layer : layerTable) {
-    if (!layer) {
-      continue;
-    }
-    for (int32_t slot = 0; slot < layer->keyImageCount; ++slot) {
-      if (layer->keyImages[slot]) {
-        MeasureUsedRect(*layer->keyImages[slot], *layer, slot);
-      }
-    }
-  }
-}
-
-void MeasureUsedRect(KeyImageRecord& keyImage, const LayerRecord& layer, int32_t slot) {
+// The pixels' part of a used rectangle: a file's pixels with alpha above 0, within the size a
+// key image shows it at.
+struct PixelScan {
+  std::string path;
+  int32_t width;
+  int32_t height;
   Bounds bounds;
+};
 
+void ScanPixels(PixelScan& scan) {
+  Bounds& bounds = scan.bounds;
   // A file that can no longer be read (moved or replaced since it was dropped) counts as
   // opaque, like a file without alpha: its texture, loaded at the drop, is kept whole. A pixel
   // outside a file that shrank since then reads as alpha 0.
-  const int pixels = LoadPixelImage(keyImage.path.data());
+  const int pixels = LoadPixelImage(scan.path.c_str());
   if (pixels == kInvalidImage) {
-    if (keyImage.width > 0 && keyImage.height > 0) {
+    if (scan.width > 0 && scan.height > 0) {
       bounds.Add(0, 0);
-      bounds.Add(keyImage.width - 1, keyImage.height - 1);
+      bounds.Add(scan.width - 1, scan.height - 1);
     }
-  } else {
-    for (int32_t y = 0; y < keyImage.height; ++y) {
-      for (int32_t x = 0; x < keyImage.width; ++x) {
-        int alpha = 0;
-        GetPixelImagePixel(pixels, x, y, nullptr, nullptr, nullptr, &alpha);
-        if (alpha > 0) {
-          bounds.Add(x, y);
-        }
+    return;
+  }
+  for (int32_t y = 0; y < scan.height; ++y) {
+    for (int32_t x = 0; x < scan.width; ++x) {
+      int alpha = 0;
+      GetPixelImagePixel(pixels, x, y, nullptr, nullptr, nullptr, &alpha);
+      if (alpha > 0) {
+        bounds.Add(x, y);
       }
     }
-    DeletePixelImage(pixels);
   }
+  DeletePixelImage(pixels);
+}
+
+void SetUsedRect(KeyImageRecord& keyImage, const LayerRecord& layer, int32_t slot,
+                 const Bounds& pixelBounds) {
+  Bounds bounds = pixelBounds;
 
   // Positions in this image: its own half 0 and the previous key image's half 1 (the last
   // key image precedes the first; a lone key image precedes itself).
@@ -122,6 +116,61 @@ void MeasureUsedRect(KeyImageRecord& keyImage, const LayerRecord& layer, int32_t
   keyImage.usedRight = bounds.maxX < keyImage.width ? bounds.maxX + 1 : bounds.maxX;
   keyImage.usedTop = bounds.minY > 0 ? bounds.minY - 1 : bounds.minY;
   keyImage.usedBottom = bounds.maxY < keyImage.height ? bounds.maxY + 1 : bounds.maxY;
+}
+
+}  // namespace
+
+int64_t AtlasPowerOfTwo(int64_t v) {
+  int64_t p = 1;
+  while (p < v) {
+    p *= 2;
+  }
+  return p;
+}
+
+void MeasureAllUsedRects() {
+  struct Measured {
+    KeyImageRecord* keyImage;
+    const LayerRecord* layer;
+    int32_t slot;
+    size_t scan;  // index into scans
+  };
+  std::vector<Measured> measured;
+  std::vector<PixelScan> scans;
+  std::map<std::tuple<std::string, int32_t, int32_t>, size_t> scanOf;
+  for (const auto& layer : layerTable) {
+    for (int32_t slot = 0; layer && slot < layer->keyImageCount; ++slot) {
+      KeyImageRecord* keyImage = layer->keyImages[slot].get();
+      if (!keyImage) {
+        continue;
+      }
+      const auto [found, added] = scanOf.try_emplace(
+          {keyImage->path.data(), keyImage->width, keyImage->height}, scans.size());
+      if (added) {
+        scans.push_back({keyImage->path.data(), keyImage->width, keyImage->height, {}});
+      }
+      measured.push_back({keyImage, layer.get(), slot, found->second});
+    }
+  }
+  // Each file is decoded and scanned once for every size it is shown at, on all cores; each
+  // thread holds one decoded file at a time.
+  RowDealer dealer(static_cast<int32_t>(scans.size()), 1);
+  RunOnAllCores([&] {
+    int32_t begin = 0;
+    int32_t end = 0;
+    while (dealer.Next(begin, end)) {
+      ScanPixels(scans[begin]);
+    }
+  });
+  for (const Measured& m : measured) {
+    SetUsedRect(*m.keyImage, *m.layer, m.slot, scans[m.scan].bounds);
+  }
+}
+
+void MeasureUsedRect(KeyImageRecord& keyImage, const LayerRecord& layer, int32_t slot) {
+  PixelScan scan{keyImage.path.data(), keyImage.width, keyImage.height, {}};
+  ScanPixels(scan);
+  SetUsedRect(keyImage, layer, slot, scan.bounds);
 }
 
 void PackAtlas(int32_t& width, int32_t& height) {

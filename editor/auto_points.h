@@ -8,6 +8,10 @@
 // resumes the preview itself. It polls `generationDone` after each block search and each
 // matching call, and on a stop request discards the points of the layer (or, for a single key
 // image, of the key image) it was working on.
+//
+// The key images of the scope are chosen when the run starts. Each key image's file is decoded
+// once per run (the next image of one key image is this image of the following one), a few
+// files ahead on other threads while detection and matching run.
 #pragma once
 
 // Works through the scope, then sets `generationDone` to 1 and clears

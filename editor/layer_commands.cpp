@@ -5,11 +5,13 @@
 #include <utility>
 
 #include "core/current_selection.h"
+#include "core/decode_ahead.h"
 #include "core/records.h"
 #include "core/store.h"
 #include "editor/dialog_seam.h"
 #include "editor/format_text.h"
 #include "editor/progress.h"
+#include "kit/kit.h"
 
 int32_t traceLayerIndex = -1;
 int32_t layerNameCounter = 0;
@@ -59,12 +61,39 @@ void ExchangeLayerSlots(int32_t first, int32_t second) {
   std::swap(layerTable[first], layerTable[second]);
 }
 
+namespace {
+
+// How many of the dropped files will be taken: those before the first that the layer has no
+// room for or whose path lacks ".png".
+int32_t CountTakenFiles(const std::vector<std::string>& paths, int32_t keyImageCount) {
+  int32_t taken = 0;
+  for (const std::string& path : paths) {
+    if (keyImageCount + taken >= kMaxKeyImages || path.find(".png") == std::string::npos) {
+      break;
+    }
+    ++taken;
+  }
+  return taken;
+}
+
+}  // namespace
+
 std::vector<std::string> TakeDroppedKeyImages(const std::vector<std::string>& paths) {
   std::vector<std::string> taken;
   StartProgressDialog();
   SetProgressPercent(0);
   const auto count = static_cast<int32_t>(paths.size());
   LayerRecord* layer = layerTable[currentLayer].get();
+  std::vector<std::string> cutPaths;
+  for (const std::string& path : paths) {
+    cutPaths.push_back(path.substr(0, kPathBytes - 1));
+  }
+  // The files that will be taken are decoded on other threads, a few ahead of the one being
+  // taken; taking them one by one, in order, keeps the texture handles, the messages and the
+  // progress as they would be with each file decoded as its turn comes.
+  DecodeAhead<std::shared_ptr<Image>> decoded(
+      layer != nullptr ? CountTakenFiles(cutPaths, layer->keyImageCount) : 0,
+      [&cutPaths](int32_t i) { return DecodeImageFile(cutPaths[i].c_str()); });
   for (int32_t i = 0; i < count && layer != nullptr; ++i) {
     SetProgressLabel("ファイルを読み込んでいます。");
     SetProgressPercent(100 * i / count);
@@ -72,7 +101,7 @@ std::vector<std::string> TakeDroppedKeyImages(const std::vector<std::string>& pa
       ShowMessageBox("画像ファイルが多すぎます（1000個まで）", MessageBoxStyle::TopmostTaskModal);
       break;
     }
-    const std::string path = paths[i].substr(0, kPathBytes - 1);
+    const std::string& path = cutPaths[i];
     if (path.find(".png") == std::string::npos) {
       ShowMessageBox("png形式の画像をドラッグドロップして下さい",
                      MessageBoxStyle::TopmostTaskModal);
@@ -80,7 +109,7 @@ std::vector<std::string> TakeDroppedKeyImages(const std::vector<std::string>& pa
     }
     auto keyImage = std::make_unique<KeyImageRecord>();
     std::copy(path.begin(), path.end(), keyImage->path.begin());
-    LoadKeyImage(*keyImage);
+    LoadDecodedKeyImage(*keyImage, decoded.Take(i));
     layer->width = keyImage->width;
     layer->height = keyImage->height;
     layer->keyImages[layer->keyImageCount++] = std::move(keyImage);

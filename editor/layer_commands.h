@@ -35,5 +35,6 @@ void ExchangeLayerSlots(int32_t first, int32_t second);
 // each file's path (cut to 255 bytes) gets a new key image with its texture and meshes, and
 // the layer takes its size. A file whose path lacks ".png", or a layer already holding 1000
 // key images, stops the taking with a message; the files taken before stay. Returns the paths
-// taken.
+// taken. The files are decoded on other threads, a few ahead of the one being taken, with the
+// same results as one after another.
 std::vector<std::string> TakeDroppedKeyImages(const std::vector<std::string>& paths);

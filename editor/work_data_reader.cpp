@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <vector>
 
+#include "core/decode_ahead.h"
 #include "core/record_bytes.h"
 #include "core/records.h"
 #include "core/store.h"
@@ -14,6 +16,7 @@
 #include "editor/progress.h"
 #include "editor/start_folder.h"
 #include "editor/work_file_dialog.h"
+#include "kit/kit.h"
 
 namespace {
 
@@ -89,7 +92,7 @@ std::unique_ptr<KeyImageRecord> ReadKeyImage(std::FILE* file) {
 
 // Fills `layer` from a whole layer block and reads the key-image blocks it announces. The
 // key images go to slots 0, 1, ... in file order and the count is the number read, whatever
-// the block's own count and slots said.
+// the block's own count and slots said. Their textures and meshes are loaded afterwards.
 void ReadLayer(std::FILE* file, std::span<const uint8_t, kLayerRecordBytes> block,
                LayerRecord& layer) {
   const LayerPresence presence = DecodeLayerRecord(block, layer);
@@ -97,11 +100,27 @@ void ReadLayer(std::FILE* file, std::span<const uint8_t, kLayerRecordBytes> bloc
   for (int slot = 0; slot < kMaxKeyImages; ++slot) {
     if (presence.keyImages[slot]) {
       layer.keyImages[count] = ReadKeyImage(file);
-      LoadKeyImage(*layer.keyImages[count]);
       ++count;
     }
   }
   layer.keyImageCount = count;
+}
+
+// Loads every key image of the document (LoadKeyImage), layers and key images in slot order,
+// their files decoded on other threads a few ahead of the one being loaded.
+void LoadAllKeyImages() {
+  std::vector<KeyImageRecord*> keyImages;
+  for (const auto& layer : layerTable) {
+    for (int32_t j = 0; layer && j < layer->keyImageCount; ++j) {
+      keyImages.push_back(layer->keyImages[j].get());
+    }
+  }
+  DecodeAhead<std::shared_ptr<Image>> decoded(
+      static_cast<int32_t>(keyImages.size()),
+      [&keyImages](int32_t i) { return DecodeImageFile(keyImages[i]->path.data()); });
+  for (size_t i = 0; i < keyImages.size(); ++i) {
+    LoadDecodedKeyImage(*keyImages[i], decoded.Take(static_cast<int32_t>(i)));
+  }
 }
 
 }  // namespace
@@ -121,6 +140,7 @@ void ReadWorkData(std::FILE* file) {
     }
     ReadLayer(file, block, *layerTable[slot]);
   }
+  LoadAllKeyImages();
 }
 
 void LoadWorkData() {

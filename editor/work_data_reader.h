@@ -14,5 +14,7 @@ void LoadWorkData();
 // it is taken, at most 1000 layers. A cut file keeps what was read whole, and records cut
 // short keep zeros where bytes are missing. Whatever the bytes, the document that results
 // holds its invariants: key images in slots 0 to count - 1, both ends of every pair present
-// together, and meshes built afresh from the points. The preview must be parked.
+// together, and meshes built afresh from the points. Once every record is read, the key
+// images' files are decoded a few ahead on other threads while their textures are made one
+// after another in slot order. The preview must be parked.
 void ReadWorkData(std::FILE* file);

@@ -1,6 +1,7 @@
 // Images behind handles: loading, creating, measuring, saving and freeing them, and the
 // pixel images read by the atlas measurement.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "kit/atomic_file.h"
@@ -45,14 +46,19 @@ const Image* VisibleTarget(const ImagePtr& target, Image& storage) {
 }  // namespace
 
 int LoadImageFile(const char* path, int) {
+  return AddDecodedImage(DecodeImageFile(path));
+}
+
+std::shared_ptr<Image> DecodeImageFile(const char* path) {
   ImagePtr image = DecodePngFile(path);
-  if (!image) {
-    return -1;
-  }
-  if (PremultiplyOnLoad()) {
+  if (image && PremultiplyOnLoad()) {
     Premultiply(*image);
   }
-  return AddImage(std::move(image));
+  return image;
+}
+
+int AddDecodedImage(std::shared_ptr<Image> image) {
+  return image ? AddImage(std::move(image)) : -1;
 }
 
 int GetImageSize(int image, int* width, int* height) {
@@ -114,7 +120,17 @@ int LoadPixelImage(const char* path) {
 }
 
 int GetPixelImagePixel(int pixelImage, int x, int y, int* red, int* green, int* blue, int* alpha) {
-  const ImagePtr image = FindPixelImage(pixelImage);
+  // Pixel images are read pixel after pixel, often by several threads at once, each its own
+  // image: each thread remembers the image it read last rather than locking the handle table
+  // for every pixel. The image is remembered weakly, so deleting it is seen at once.
+  thread_local int lastHandle = kInvalidImage;
+  thread_local std::weak_ptr<Image> lastImage;
+  ImagePtr image = pixelImage == lastHandle ? lastImage.lock() : nullptr;
+  if (!image) {
+    image = FindPixelImage(pixelImage);
+    lastHandle = pixelImage;
+    lastImage = image;
+  }
   if (!image || x < 0 || y < 0 || x >= image->width || y >= image->height) {
     return -1;
   }

@@ -19,6 +19,7 @@
 #define KIT_KIT_H_INCLUDED
 
 #include <cstdint>
+#include <memory>
 
 //////////////////////////////////////////////////////////////////////////////////////////
 // Types and constants
@@ -42,6 +43,9 @@ static_assert(sizeof(Vertex2D) == 28, "Vertex2D is a 28-byte record");
 struct Matrix4x4 {
   float m[4][4];
 };
+
+// A decoded image that has no handle yet (see DecodeImageFile); its layout is the kit's own.
+struct Image;
 
 inline constexpr int kBackBuffer = -2;
 inline constexpr int kInvalidImage = -1;
@@ -211,6 +215,14 @@ int DrawImage(int x, int y, int image, int useAlpha);
 // new texture image in RGBA8; premultiplied while SetPremultiplyOnLoad is on. flags:
 // there are no options; pass 0. -1 when the file is missing, not a PNG or damaged.
 int LoadImageFile(const char* path, int flags = 0);
+// LoadImageFile in two steps, so that files can be decoded on other threads ahead of the one
+// thread that takes them, and the handles still come in the order it takes them:
+// LoadImageFile(path) is AddDecodedImage(DecodeImageFile(path)). DecodeImageFile does all the
+// work but the handle (reading, decoding, premultiplying while SetPremultiplyOnLoad is on)
+// and touches no shared state; nullptr where LoadImageFile fails. AddDecodedImage gives the
+// result its handle; -1 for nullptr. Any thread.
+std::shared_ptr<Image> DecodeImageFile(const char* path);
+int AddDecodedImage(std::shared_ptr<Image> image);
 // Writes the image's width and height. 0, or -1 (and nothing written) for an invalid
 // handle; kBackBuffer gives the back buffer's size.
 int GetImageSize(int image, int* width, int* height);

@@ -124,12 +124,37 @@ int DrawImage(int x, int y, int image, int useAlpha) {
   const long long columnBegin = std::max<long long>(left, context.clip.x0);
   const long long columnEnd =
       std::min<long long>(left + 1LL * source->width * scale, context.clip.x1);
-  for (long long row = rowBegin; row < rowEnd; ++row) {
+  if (rowBegin >= rowEnd || columnBegin >= columnEnd) {
+    return 0;
+  }
+  const auto drawRow = [&](long long row) {
     const Pixel* texels = source->Row(static_cast<int>((row - top) / scale));
     Pixel* out = target.Row(static_cast<int>(row));
+    if (scale == 1) {
+      for (long long column = columnBegin; column < columnEnd; ++column) {
+        out[column] = BlendPixel(shade, texels[column - left], out[column]);
+      }
+      return;
+    }
     for (long long column = columnBegin; column < columnEnd; ++column) {
       out[column] = BlendPixel(shade, texels[(column - left) / scale], out[column]);
     }
+  };
+  const long long rows = rowEnd - rowBegin;
+  const auto drawBand = [&](int band) {
+    const long long bandEnd = std::min(rowBegin + (band + 1LL) * kBandRows, rowEnd);
+    for (long long row = rowBegin + band * static_cast<long long>(kBandRows); row < bandEnd;
+         ++row) {
+      drawRow(row);
+    }
+  };
+  const int bands = static_cast<int>((rows + kBandRows - 1) / kBandRows);
+  if (rows * (columnEnd - columnBegin) < kBandedDrawArea || WorkerThreadCount() == 1) {
+    for (int band = 0; band < bands; ++band) {
+      drawBand(band);
+    }
+  } else {
+    RunOnWorkers(bands, drawBand);
   }
   return 0;
 }

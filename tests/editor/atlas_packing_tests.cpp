@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -364,6 +365,55 @@ TEST_F(AtlasPackingTest, UsedRectangleCoversVisiblePixelsAndInformedPointsWithAM
     EXPECT_EQ(Rect(keyImage.usedLeft, keyImage.usedTop, keyImage.usedRight, keyImage.usedBottom),
               c.expected);
   }
+}
+
+TEST_F(AtlasPackingTest, MeasuringAllKeyImagesGivesWhatMeasuringEachGives) {
+  // Files shared between layers, one shown at two sizes (the file changed between the drops),
+  // one that cannot be read, and pairs that reach beyond the pixels.
+  const TempFolder folder;
+  std::vector<std::string> paths;
+  for (const Rect box : {Rect{3, 4, 20, 9}, Rect{0, 0, 5, 5}, Rect{10, 12, 29, 19}}) {
+    const MeasureCase file{"", 30, 20, Pixels::OpaqueBox, box, {}, {}, false, {}};
+    paths.push_back(WriteKeyImageFile(folder.path(), file));
+    const std::string named =
+        (folder.path() / ("key" + std::to_string(paths.size()) + ".png")).string();
+    std::filesystem::rename(paths.back(), named);
+    paths.back() = named;
+  }
+  paths.push_back((folder.path() / "missing.png").string());
+  struct Shown {
+    int layer;
+    size_t file;
+    int32_t width, height;
+    std::vector<Pair> pairs;
+  };
+  const Shown shown[] = {{0, 0, 30, 20, {{25, 2, 1, 1}}},
+                         {0, 1, 30, 20, {}},
+                         {0, 3, 30, 20, {{4, 4, 5, 5}}},
+                         {1, 0, 12, 8, {}},
+                         {1, 2, 30, 20, {{1, 18, 2, 2}}},
+                         {1, 0, 30, 20, {}},
+                         {2, 2, 30, 20, {}}};
+  for (const Shown& s : shown) {
+    KeyImageRecord& keyImage = AddKeyImage(s.layer, paths[s.file], -7, -7, -7, -7);
+    keyImage.width = s.width;
+    keyImage.height = s.height;
+    AddPairs(keyImage, s.pairs);
+  }
+
+  MeasureAllUsedRects();
+  std::vector<Rect> together;
+  std::vector<Rect> oneByOne;
+  for (int layer = 0; layer < 3; ++layer) {
+    for (int32_t slot = 0; slot < layerTable[layer]->keyImageCount; ++slot) {
+      KeyImageRecord& k = *layerTable[layer]->keyImages[slot];
+      together.push_back(Rect{k.usedLeft, k.usedTop, k.usedRight, k.usedBottom});
+      MeasureUsedRect(k, *layerTable[layer], slot);
+      oneByOne.push_back(Rect{k.usedLeft, k.usedTop, k.usedRight, k.usedBottom});
+    }
+  }
+  EXPECT_EQ(together, oneByOne);
+  EXPECT_EQ(together[3], (Rect{2, 3, 12, 8}));  // the smaller size cuts the file's pixels
 }
 
 TEST(AtlasPlacementCost, CountsTenthsExactly) {

@@ -202,6 +202,43 @@ TEST_F(AutoPointsTest, PairsEachKeyImageWithTheNextAndTheLastWithTheFirst) {
   }
 }
 
+TEST_F(AutoPointsTest, SkippedKeyImagesAndSeveralLayersGiveTheOneByOneResult) {
+  // Layer 0: the second key image is skipped, the last pairs with the first again. Layer 1: a
+  // single key image. Layer 2: every key image is skipped, so its files (which do not exist)
+  // are never loaded.
+  const RgbaRows scenes[] = {Scene(11), Scene(12, 4, 2), Scene(13), Scene(14, -3, 5), Scene(15)};
+  std::vector<std::string> paths;
+  for (int i = 0; i < 5; ++i) {
+    paths.push_back(Picture("scene" + std::to_string(i), scenes[i]));
+  }
+  for (int i = 0; i < 4; ++i) {
+    AddKeyImage(0, paths[i]);
+  }
+  GiveOldPair(*layerTable[0]->keyImages[1]);
+  AddKeyImage(1, paths[4]);
+  GiveOldPair(AddKeyImage(2, (folder_ / "missing0.png").string()));
+  GiveOldPair(AddKeyImage(2, (folder_ / "missing1.png").string()));
+  generationScope = ScopeAllLayers;
+  onlyImagesWithoutPoints = 1;
+
+  AutoPointsThread();
+
+  ExpectEndedCleanly();
+  EXPECT_TRUE(messages_.empty());
+  const LayerRecord& layer = *layerTable[0];
+  EXPECT_EQ(Bytes(*layer.keyImages[0]),
+            Bytes(ExpectedPairs(scenes[0], scenes[1], kWidth, kHeight)));
+  EXPECT_TRUE(HasOnlyOldPair(*layer.keyImages[1]));
+  EXPECT_EQ(Bytes(*layer.keyImages[2]),
+            Bytes(ExpectedPairs(scenes[2], scenes[3], kWidth, kHeight)));
+  EXPECT_EQ(Bytes(*layer.keyImages[3]),
+            Bytes(ExpectedPairs(scenes[3], scenes[0], kWidth, kHeight)));
+  EXPECT_EQ(Bytes(*layerTable[1]->keyImages[0]),
+            Bytes(ExpectedPairs(scenes[4], scenes[4], kWidth, kHeight)));
+  EXPECT_TRUE(HasOnlyOldPair(*layerTable[2]->keyImages[0]));
+  EXPECT_TRUE(HasOnlyOldPair(*layerTable[2]->keyImages[1]));
+}
+
 TEST_F(AutoPointsTest, ASingleKeyImagePairsWithItself) {
   const RgbaRows only = Scene(4);
   KeyImageRecord& keyImage = AddKeyImage(0, Picture("only", only));

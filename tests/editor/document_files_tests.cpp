@@ -18,6 +18,7 @@
 #include "editor/progress.h"
 #include "editor/start_folder.h"
 #include "editor/work_data_reader.h"
+#include "kit/kit.h"
 #include "tests/editor/support/document_builder.h"
 #include "tests/editor/support/scripted_dialogs.h"
 #include "tests/editor/support/temp_folder.h"
@@ -191,6 +192,27 @@ TEST_F(DocumentFiles, SavingCompactsPairsAndLoadingRestoresTheDocument) {
 
   Save(0, PathOf("again.tnwk"));
   EXPECT_EQ(FileBytes(PathOf("again.tnwk")).size(), FileBytes(PathOf("walk.tnwk")).size());
+}
+
+TEST_F(DocumentFiles, LoadingMakesTheTexturesInDocumentOrder) {
+  // More key images than are decoded at once, of two sizes, one whose file is missing.
+  WriteKeyImagePng(PathOf("small.png"), 4, 4);
+  const char* files[] = {"key.png", "small.png", "missing.png"};
+  for (int layer = 0; layer < 2; ++layer) {
+    LayerRecord& record = *layerTable[layer == 0 ? 0 : AddLayer()];
+    for (int j = 0; j < 7; ++j) {
+      AppendKeyImageFromFile(record, PathOf(files[(j + layer) % 3]));
+    }
+  }
+  Save(0, PathOf("walk.tnwk"));
+  const Bytes saved = DocumentBytes(true);
+  const DocumentTextures textures = TexturesNow();
+  ASSERT_EQ(textures.handles[2], kInvalidImage);
+
+  StartWithOneEmptyLayer();
+  Load(PathOf("walk.tnwk"));
+  EXPECT_EQ(DocumentBytes(true), saved);
+  EXPECT_EQ(TexturesNow(), textures);
 }
 
 TEST_F(DocumentFiles, ShortFilesAndTooManyLayers) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,11 +14,14 @@
 #include "editor/generate_output.h"
 #include "editor/generation_flags.h"
 #include "editor/layer_commands.h"
+#include "editor/progress.h"
 #include "editor/settings.h"
 #include "editor/start_folder.h"
+#include "kit/kit.h"
 #include "support/document_builder.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
+#include "tests/core/support/test_png.h"
 
 namespace {
 
@@ -121,6 +125,61 @@ TEST_F(MainCommandsTest, DropTakesPngPathsUntilTheFirstRefusal) {
   TakeDroppedKeyImages({Png("a.png"), Png("b.png")});
   EXPECT_EQ(layerTable[0]->width, 4);
   EXPECT_EQ(layerTable[0]->height, 4);
+}
+
+TEST_F(MainCommandsTest, DropGivesWhatTakingTheFilesOneByOneGives) {
+  // More files than are decoded at once, one half transparent, one missing, and a refusal that
+  // ends the drop before the last file.
+  TestPng halfTransparent;
+  halfTransparent.width = 5;
+  halfTransparent.height = 3;
+  for (int i = 0; i < 15; ++i) {
+    const auto a = static_cast<uint8_t>(i * 18);
+    halfTransparent.data.insert(halfTransparent.data.end(), {200, 100, 50, a});
+  }
+  ASSERT_TRUE(WriteTestPng(Png("c.png"), halfTransparent));
+  std::vector<std::string> files;
+  for (int i = 0; i < 12; ++i) {
+    files.push_back(Png(std::array{"a.png", "c.png", "missing.png", "b.png"}[i % 4]));
+  }
+  files.push_back(Png("A.PNG"));
+  files.push_back(Png("a.png"));
+  SetPremultiplyOnLoad(1);
+
+  StartWithOneEmptyLayer();
+  for (int i = 0; i < 12; ++i) {
+    AppendKeyImageFromFile(*layerTable[0], files[i]);
+  }
+  const std::vector<uint8_t> records = DocumentBytes(true);
+  const DocumentTextures textures = TexturesNow();
+
+  StartWithOneEmptyLayer();
+  std::vector<std::pair<std::string, int32_t>> progress;
+  InstallProgressDialogHooks(
+      {.open = nullptr, .refresh = [&progress] {
+         const std::pair<std::string, int32_t> now{ProgressLabel(), progressPercent};
+         if (progress.empty() || progress.back() != now) {
+           progress.push_back(now);
+         }
+       }});
+  EXPECT_EQ(TakeDroppedKeyImages(files).size(), 12u);
+  InstallProgressDialogHooks({});
+  SetPremultiplyOnLoad(0);
+
+  EXPECT_EQ(DocumentBytes(true), records);
+  EXPECT_EQ(TexturesNow(), textures);
+  EXPECT_EQ(layerTable[0]->width, 4);  // the size of the last file taken
+  EXPECT_EQ(textures.handles[2], kInvalidImage);
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{"png形式の画像をドラッグドロップして下さい"});
+  std::vector<std::pair<std::string, int32_t>> expected = {{"準備しています・・・", 0}};
+  for (int i = 0; i <= 12; ++i) {
+    if (expected.back().second != 100 * i / 14 || i == 0) {
+      expected.emplace_back("ファイルを読み込んでいます。", 100 * i / 14);
+    }
+  }
+  expected.emplace_back("ファイルを読み込んでいます。", 100);
+  EXPECT_EQ(progress, expected);
 }
 
 TEST_F(MainCommandsTest, DropStopsAtAThousandKeyImages) {

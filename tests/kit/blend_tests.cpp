@@ -127,4 +127,40 @@ TEST_F(BlendTest, DrawImageClipsAtTheTargetEdges) {
   EXPECT_EQ(DrawImage(0, 0, 12345, 1), -1);
 }
 
+TEST_F(BlendTest, LargeDrawImageGivesWhatSmallDrawsGive) {
+  // Large enough to be drawn in bands on the worker threads; the same draw cut into small
+  // clipped pieces stays on this thread. Both under each blend mode, partly off the target.
+  constexpr int kWidth = 333;
+  constexpr int kHeight = 211;
+  std::vector<Pixel> source(kWidth * kHeight);
+  std::vector<Pixel> below(400 * 250);
+  for (size_t i = 0; i < source.size(); ++i) {
+    const auto a = static_cast<uint32_t>(i * 7 % 256);
+    source[i] = PackPixel(a * (i % 3) / 2, a / 3, a, a);
+  }
+  for (size_t i = 0; i < below.size(); ++i) {
+    below[i] = PackPixel(i % 251, i % 13 * 19, 90, i % 256);
+  }
+  const int image = MakeImageWith(kWidth, kHeight, source);
+  for (const int mode : {kBlendPremultipliedAlpha, kBlendAlpha}) {
+    SCOPED_TRACE(mode);
+    const int whole = MakeImageWith(400, 250, below);
+    const int pieces = MakeImageWith(400, 250, below);
+    SetBlendMode(mode, 200);
+    ASSERT_EQ(SetDrawTarget(whole), 0);
+    ASSERT_EQ(DrawImage(90, -20, image, 1), 0);
+    ASSERT_EQ(SetDrawTarget(pieces), 0);
+    for (int y = 0; y < 250; y += 50) {
+      for (int x = 0; x < 400; x += 50) {
+        SetDrawClipRect(x, y, x + 50, y + 50);
+        ASSERT_EQ(DrawImage(90, -20, image, 1), 0);
+      }
+    }
+    EXPECT_EQ(PixelsOf(whole), PixelsOf(pieces));
+    EXPECT_NE(PixelsOf(whole), below);
+    DeleteImage(whole);
+    DeleteImage(pieces);
+  }
+}
+
 }  // namespace

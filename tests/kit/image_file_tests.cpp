@@ -11,6 +11,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/back_buffer.h"
@@ -207,6 +208,61 @@ TEST_F(ImageFileTest, PremultipliesOnlyWhileTheSettingIsOn) {
   EXPECT_EQ(a, 128);
   EXPECT_EQ(GetPixelImagePixel(pixelImage, 2, 0, &r, nullptr, nullptr, &a), -1);
   EXPECT_EQ(GetPixelImagePixel(pixelImage, 0, -1, &r, nullptr, nullptr, &a), -1);
+}
+
+TEST_F(ImageFileTest, DecodingAheadOnAnotherThreadGivesWhatLoadingGives) {
+  const std::string path = Path("half.png");
+  ASSERT_TRUE(WritePng(
+      path,
+      {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {200, 100, 50, 128, 255, 255, 255, 0}, {}, {}}));
+  SetPremultiplyOnLoad(1);
+  std::shared_ptr<Image> decoded;
+  std::shared_ptr<Image> missing = std::make_shared<Image>();
+  std::thread([&] {
+    decoded = DecodeImageFile(path.c_str());
+    missing = DecodeImageFile(Path("missing.png").c_str());
+  }).join();
+
+  // Decoding takes no handle, so the handles come in the order the images are added.
+  const int added = AddDecodedImage(decoded);
+  EXPECT_EQ(AddDecodedImage(missing), -1);
+  const int loaded = LoadImageFile(path.c_str(), 0);
+  ASSERT_GE(added, 1);
+  EXPECT_EQ(loaded, added + 1);
+  EXPECT_EQ(PixelsOf(added), PixelsOf(loaded));
+  EXPECT_EQ(PixelsOf(added), (std::vector<Pixel>{PackPixel(100, 50, 25, 128), 0}));
+}
+
+TEST_F(ImageFileTest, PixelImagesReadOnSeveralThreadsAtOnceAndDeletedOnesReadAsInvalid) {
+  constexpr int kThreads = 4;
+  for (int t = 0; t < kThreads; ++t) {
+    std::vector<uint8_t> rows;
+    for (int i = 0; i < 64 * 64; ++i) {
+      rows.insert(rows.end(), {static_cast<uint8_t>(t), static_cast<uint8_t>(i % 256), 7, 255});
+    }
+    ASSERT_TRUE(WritePng(Path(std::to_string(t) + ".png"),
+                         {64, 64, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, rows, {}, {}}));
+  }
+  std::vector<int> wrong(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 5; ++round) {
+        const int image = LoadPixelImage(Path(std::to_string(t) + ".png").c_str());
+        for (int i = 0; i < 64 * 64; ++i) {
+          int r = -1, g = -1;
+          GetPixelImagePixel(image, i % 64, i / 64, &r, &g, nullptr, nullptr);
+          wrong[t] += r != t || g != i % 256;
+        }
+        DeletePixelImage(image);
+        wrong[t] += GetPixelImagePixel(image, 0, 0, nullptr, nullptr, nullptr, nullptr) != -1;
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
 }
 
 TEST_F(ImageFileTest, DamagedOrForeignFilesFailWithoutCrashing) {

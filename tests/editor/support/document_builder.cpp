@@ -7,6 +7,8 @@
 
 #include "core/record_bytes.h"
 #include "core/store.h"
+#include "kit/image_table.h"
+#include "kit/kit.h"
 #include "tests/core/support/test_png.h"
 
 void StartWithOneEmptyLayer() {
@@ -114,4 +116,21 @@ int PresentLayers() {
     count += layer ? 1 : 0;
   }
   return count;
+}
+
+DocumentTextures TexturesNow() {
+  DocumentTextures textures;
+  int32_t first = kInvalidImage;
+  for (const auto& layer : layerTable) {
+    for (int32_t j = 0; layer && j < layer->keyImageCount; ++j) {
+      const int32_t texture = layer->keyImages[j]->texture;
+      const ImagePtr image = FindImage(texture);
+      if (first == kInvalidImage) {
+        first = texture;
+      }
+      textures.pixels.push_back(image ? image->pixels : std::vector<uint32_t>{});
+      textures.handles.push_back(texture == kInvalidImage ? texture : texture - first);
+    }
+  }
+  return textures;
 }

@@ -26,3 +26,14 @@ void SetPair(KeyImageRecord& keyImage, int slot, int32_t x0, int32_t y0, int32_t
 std::vector<uint8_t> DocumentBytes(bool zeroTextures);
 
 int PresentLayers();
+
+// The document's textures, key images in slot order: each texture's pixels, and its handle
+// counted from the first key image's (kInvalidImage, -1, where a key image has no texture).
+// The handles tell in which order the textures were made.
+struct DocumentTextures {
+  std::vector<std::vector<uint32_t>> pixels;
+  std::vector<int32_t> handles;
+  bool operator==(const DocumentTextures&) const = default;
+};
+
+DocumentTextures TexturesNow();
