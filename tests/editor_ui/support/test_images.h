@@ -3,5 +3,6 @@
 
 #include <string>
 
-// Writes a width x height PNG: red on the left half, blue on the right.
+// Writes a width x height PNG: red on the left half, blue on the right. Parks a running
+// preview thread meanwhile; call it outside any pause.
 void WritePng(const std::string& path, int width, int height);
