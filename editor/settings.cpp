@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "editor/dialog_seam.h"
+#include "editor/field_text.h"
 #include "editor/scramble_text.h"
 #include "kit/atomic_file.h"
 
@@ -51,29 +53,23 @@ void ReadLine(std::FILE* file, char (&line)[kLineSize + 1]) {
   line[length] = '\0';
 }
 
-// Walks the decoded line field by field. Text fields keep at most their first 399 bytes; a
-// flag field is decided by its last byte ('0' clears, anything else sets) and an empty one
-// leaves its flag as it was; bytes of fields beyond the fifth are ignored.
+// Walks the decoded line field by field. Text fields keep at most their first 399 bytes, cut
+// between two characters so that a field never ends in part of one; a flag field is decided
+// by its last byte ('0' clears, anything else sets) and an empty one leaves its flag as it
+// was; bytes of fields beyond the fifth are ignored.
 void ApplyLine(const char* line) {
-  char* const texts[2] = {outputFolder, outputName};
+  std::string texts[2];
   int field = 0;
-  std::size_t position = 0;
   for (const char* byte = line; *byte != '\0'; ++byte) {
     if (*byte == kFieldSeparator) {
-      if (field < 2) {
-        texts[field][position] = '\0';
-      }
       ++field;
-      position = 0;
       continue;
     }
     const int32_t flag = *byte == '0' ? 0 : 1;
     switch (field) {
       case 0:
       case 1:
-        if (position < kSettingsTextSize - 1) {
-          texts[field][position++] = *byte;
-        }
+        texts[field] += *byte;
         break;
       case 2:
         removeGhost = flag;
@@ -88,9 +84,8 @@ void ApplyLine(const char* line) {
         break;
     }
   }
-  if (field < 2) {
-    texts[field][position] = '\0';
-  }
+  CopyText(outputFolder, CutAtWholeCharacter(texts[0], kSettingsTextSize - 1).c_str());
+  CopyText(outputName, CutAtWholeCharacter(texts[1], kSettingsTextSize - 1).c_str());
 }
 
 }  // namespace

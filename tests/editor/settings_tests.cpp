@@ -120,6 +120,16 @@ TEST_F(SettingsFile, OverlongLinesAndFieldsStayInsideTheirBuffers) {
   ReadSettingsFile();
   ExpectSettings(std::string(399, 'f'), "name", 1, 0, 1);
 
+  // A character across the 399th byte goes whole: "/f" and 133 three-byte characters keep
+  // 132 of them, which the next start can still show.
+  std::string folder = "/f";
+  for (int i = 0; i < 133; ++i) {
+    folder += "歩";
+  }
+  WriteConfig(folder + "\fname");
+  ReadSettingsFile();
+  ExpectSettings(folder.substr(0, 2 + 132 * 3), "name", 0, 0, 1);
+
   // Only the first 800 bytes form the line: the form feed at byte 800 and the flag after it
   // are not read, and a line without any line feed ends at the end of the file.
   WriteConfig("x\f" + std::string(798, 'n') + "\f1\f1", false);
