@@ -99,14 +99,7 @@ class MainWindowTest : public ::testing::Test {
     window->Show();
   }
 
-  void TearDown() override {
-    if (mainWindow != nullptr) {
-      window->Close(true);
-    }
-    wxTheApp->ProcessIdle();
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
-  }
+  void TearDown() override { EndMainWindowTest(previous, folder); }
 
   template <typename Control>
   Control* Find(int id) {

@@ -171,14 +171,7 @@ class WindowTextsTest : public ::testing::Test {
     window->MainWindowDrop({(folder / "a.png").string(), (folder / "b.png").string()});
   }
 
-  void TearDown() override {
-    if (mainWindow != nullptr) {
-      window->Close(true);
-    }
-    wxTheApp->ProcessIdle();
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
-  }
+  void TearDown() override { EndMainWindowTest(previous, folder); }
 
   // Opens a modal dialog with `open`, lets it lay itself out and paint, checks its texts and
   // what was printed meanwhile, then ends it with `close`.

@@ -5,6 +5,8 @@
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
+#include "editor/ui/main_window.h"
+
 void StartTestApp(const char* name) {
   static int argc = 1;
   static char* argv[] = {const_cast<char*>(name), nullptr};
@@ -19,4 +21,13 @@ void RunLoopFor(int ms) {
   stop.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
   stop.StartOnce(ms);
   loop.Run();
+}
+
+void EndMainWindowTest(const std::filesystem::path& previous, const std::filesystem::path& folder) {
+  if (mainWindow != nullptr) {
+    mainWindow->Close(true);
+  }
+  wxTheApp->ProcessIdle();
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(folder);
 }
