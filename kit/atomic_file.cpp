@@ -12,6 +12,14 @@
 
 namespace {
 
+AtomicFile::StepHook stepHook = nullptr;
+
+void Announce(AtomicFile::Step step, const std::string& path) {
+  if (stepHook) {
+    stepHook(step, path);
+  }
+}
+
 // The process's umask, read without changing it (umask() would, for every thread).
 mode_t CurrentUmask() {
   std::FILE* status = std::fopen("/proc/self/status", "r");
@@ -145,6 +153,7 @@ bool KeepPreviousFile(const std::string& path, std::string& kept) {
 }
 
 void SyncFolderOf(const std::string& path) {
+  Announce(AtomicFile::Step::SyncFolder, FolderOf(path));
   const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     ::fsync(folder);
@@ -209,6 +218,7 @@ bool AtomicFile::CommitPair(AtomicFile& first, AtomicFile& last) {
     if (kept.empty()) {
       ::unlink(first.m_targetPath.c_str());
     } else {
+      Announce(Step::Name, first.m_targetPath);
       std::rename(kept.c_str(), first.m_targetPath.c_str());
     }
     return false;
@@ -217,6 +227,10 @@ bool AtomicFile::CommitPair(AtomicFile& first, AtomicFile& last) {
     ::unlink(kept.c_str());
   }
   return true;
+}
+
+void AtomicFile::SetStepHook(StepHook hook) {
+  stepHook = hook;
 }
 
 bool AtomicFile::Finish() {
@@ -235,6 +249,9 @@ bool AtomicFile::Finish() {
 }
 
 bool AtomicFile::Install() {
+  if (!m_tempPath.empty() && !m_failed) {
+    Announce(Step::Name, m_targetPath);
+  }
   if (m_tempPath.empty() || m_failed ||
       std::rename(m_tempPath.c_str(), m_targetPath.c_str()) != 0) {
     Discard();

@@ -46,6 +46,15 @@ class AtomicFile {
   // False, with both targets as they were and both temporary files removed, on any failure.
   static bool CommitPair(AtomicFile& first, AtomicFile& last);
 
+  // The steps of a commit that change what a folder holds, for tests that watch their order or
+  // end the process at one of them.
+  enum class Step { Name, SyncFolder };
+  using StepHook = void (*)(Step step, const std::string& path);
+  // The hook is called on the committing thread just before a finished file is given its
+  // target's name (`path`: the target) and just before a folder is synced (`path`: the
+  // folder). Null, the default, calls nothing. Set it only while no commit runs.
+  static void SetStepHook(StepHook hook);
+
  private:
   // Flushes, sets the permission bits and closes the temporary file; false (discarded) when
   // anything failed, now or before.
