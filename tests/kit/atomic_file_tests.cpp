@@ -2,12 +2,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -360,6 +365,68 @@ TEST(AtomicFileTest, AProcessKilledDuringASaveLeavesNoTemporaryFile) {
     EXPECT_EQ(Listing(pair.folder),
               (std::map<std::string, std::string>{{"walk.png", c.atlas}, {"walk.tnd", c.data}}));
   }
+}
+
+// Makes every later open of an unnamed file in this process fail as it does on a file system
+// without them. It cannot be undone: for a child process only. False when the system does not
+// let a process filter its own calls.
+bool RefuseUnnamedFiles() {
+  constexpr unsigned kFlagsLow = offsetof(seccomp_data, args) + 2 * sizeof(uint64_t);
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kFlagsLow),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+TEST(AtomicFileTest, WithoutUnnamedFilesANamedTemporaryFileKeepsTheSameContract) {
+  constexpr int kNoFilter = 2;
+  const std::string folder = MakeTestFolder("atomic_named");
+  const PairFolder pair = MakePairFolder("atomic_named_pair", true);
+  const PairFolder putBack = MakePairFolder("atomic_named_back", true);
+  fs::remove(putBack.last);
+  fs::create_directory(putBack.last);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The checks run in the child, which reports whether any failed by its exit status.
+    if (!RefuseUnnamedFiles()) {
+      ::_exit(kNoFilter);
+    }
+    const std::string path = folder + "/work.tnwk";
+    std::ofstream(path) << "old";
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    {
+      AtomicFile abandoned(path);
+      EXPECT_TRUE(abandoned.Write("partial", 7));
+      EXPECT_EQ(EntriesIn(folder), 2) << "the temporary file has a name";
+    }
+    EXPECT_EQ(Listing(folder), (std::map<std::string, std::string>{{"work.tnwk", "old"}}));
+    EXPECT_TRUE(SaveText(path, "new"));
+    EXPECT_EQ(Listing(folder), (std::map<std::string, std::string>{{"work.tnwk", "new"}}));
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    EXPECT_TRUE(CommitNewPair(pair));
+    EXPECT_EQ(Listing(pair.folder), (std::map<std::string, std::string>{{"walk.png", "new atlas"},
+                                                                        {"walk.tnd", "new data"}}));
+    EXPECT_FALSE(CommitNewPair(putBack));
+    EXPECT_EQ(Listing(putBack.folder), (std::map<std::string, std::string>{
+                                           {"walk.png", "old atlas"}, {"walk.tnd", "<folder>"}}));
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kNoFilter) {
+    GTEST_SKIP() << "this system does not let a process refuse unnamed files to itself";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's failures are printed above";
 }
 
 }  // namespace
