@@ -106,8 +106,7 @@ MainWindow::MainWindow()
   removeGhost = 0;
   std::error_code ignored;
   std::filesystem::create_directory("TNtemp", ignored);
-  std::snprintf(startFolder, sizeof startFolder, "%s",
-                std::filesystem::current_path(ignored).c_str());
+  TakeStartFolder();
 
   m_layerList->Append(Utf8("レイヤー0"));
   m_layerList->SetSelection(0);

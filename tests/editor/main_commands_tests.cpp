@@ -323,6 +323,26 @@ TEST_F(MainCommandsTest, GenerateCommandChecksBeforeItOpensTheDialog) {
   EXPECT_EQ(generationCancelled, 0);
 }
 
+// A working directory too long for the start folder is never cut into another folder's path:
+// the generate command, returning to the start folder, stays where the editor started.
+TEST_F(MainCommandsTest, AStartFolderTooLongToKeepIsNeverCut) {
+  TempFolder start(TempFolder::Enter);
+  const std::string level(200, 's');
+  const std::filesystem::path deep = start.path() / level / level / level;
+  std::filesystem::create_directories(deep);
+  ASSERT_GE(deep.string().size(), kStartFolderSize);
+  // The folder that the working directory's first 511 bytes name.
+  std::filesystem::create_directories(deep.string().substr(0, kStartFolderSize - 1));
+  std::filesystem::current_path(deep);
+  TakeStartFolder();
+
+  TakeDroppedKeyImages({Png("a.png")});
+  RunGenerateCommand("2", "walk", [] {});
+  EXPECT_EQ(dialogs.messages.back(), "補間画像作成完了しました");
+  EXPECT_EQ(std::filesystem::current_path(), deep);
+  EXPECT_TRUE(std::filesystem::exists(deep / "config.dat"));
+}
+
 TEST_F(MainCommandsTest, CreateOutputWritesFramesIntoTheNamedFolder) {
   TempFolder start(TempFolder::Enter);
   std::snprintf(startFolder, sizeof startFolder, "%s", start.path().c_str());
