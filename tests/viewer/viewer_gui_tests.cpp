@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -57,10 +58,13 @@ std::string RunCommand(const std::string& command) {
   return output;
 }
 
-// A viewer process; ended by the test, or killed when the test leaves it running.
+// A viewer process; ended by the test, or killed when the test leaves it running. The viewers
+// of one test run share a key of their own, so they meet each other and never a viewer the
+// user has open.
 class ViewerProcess {
  public:
   explicit ViewerProcess(const std::vector<std::string>& arguments) {
+    setenv("TNDVIEWER_INSTANCE_KEY", ("tests-" + std::to_string(getpid())).c_str(), 1);
     std::vector<char*> argv{const_cast<char*>(kViewer.c_str())};
     for (const std::string& argument : arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
