@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -181,6 +182,19 @@ TEST(ViewerProgram, ASecondStartHandsItsFileToTheRunningViewer) {
   EXPECT_EQ(same.waitForExit(5s), 0);
   EXPECT_TRUE(ShowsWithin(window, kBlue, 1s));
 
+  PressKey(window, "Escape");
+  EXPECT_EQ(viewer.waitForExit(10s), 0);
+}
+
+// A FIFO is a file the viewer cannot read: it shows no animation but still takes its keys.
+TEST(ViewerProgram, AFifoIsAFileThatCannotBeRead) {
+  TempFolder folder;
+  const std::string fifo = folder.file("fifo.tnd");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+  ViewerProcess viewer({fifo});
+  const std::string window = FindViewerWindow();
+  ASSERT_FALSE(window.empty());
   PressKey(window, "Escape");
   EXPECT_EQ(viewer.waitForExit(10s), 0);
 }
