@@ -95,14 +95,18 @@ bool CanFitLayer(const LayerRecord& layer) {
   return layer.width >= 2 && layer.height >= 2;
 }
 
-// Opens path for reading when it is a regular file. Opening does not wait: a FIFO would
-// otherwise hold the viewer until a writer came, and it is no playback file either way.
+// Opens path for reading when it is a regular file; anything else is never opened. Opening a
+// FIFO would hold the viewer until a writer came, so even a file swapped for one after the
+// check is opened without waiting, and then refused.
 std::FILE* OpenRegularFile(const char* path) {
+  struct stat status {};
+  if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) {
+    return nullptr;
+  }
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     return nullptr;
   }
-  struct stat status {};
   std::FILE* stream = nullptr;
   if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
     stream = fdopen(fd, "rb");
