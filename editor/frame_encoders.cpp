@@ -6,7 +6,9 @@
 #include "kit/kit.h"
 
 FrameEncoders::FrameEncoders(int threads, std::vector<int> targets, SaveFrame save)
-    : save_(std::move(save)), freeTargets_(std::move(targets)) {
+    : save_(std::move(save)),
+      freeTargets_(std::move(targets)),
+      targetCount_(static_cast<int32_t>(freeTargets_.size())) {
   threads_.reserve(threads);
   for (int i = 0; i < threads; ++i) {
     threads_.emplace_back([this] { Run(); });
@@ -26,20 +28,22 @@ FrameEncoders::~FrameEncoders() {
 
 int FrameEncoders::TakeTarget(bool wait) {
   std::unique_lock lock(mutex_);
-  for (;;) {
-    if (inOrder_ > firstFailure_) {
-      return kInvalidImage;
-    }
-    if (!freeTargets_.empty()) {
-      const int target = freeTargets_.back();
-      freeTargets_.pop_back();
-      return target;
-    }
-    if (!wait) {
-      return kInvalidImage;
-    }
-    jobFinished_.wait(lock);
+  // A frame counts as in flight until every frame before it is back too: a frame whose save
+  // is slow holds back the frames too far after it even while their targets are free, so
+  // that fewer frames than there are targets can follow a frame that fails.
+  const auto stopped = [this] { return firstFailure_ != INT32_MAX; };
+  const auto room = [this] {
+    return submitted_ - inOrder_ < targetCount_ && !freeTargets_.empty();
+  };
+  if (wait) {
+    jobFinished_.wait(lock, [&] { return stopped() || room(); });
   }
+  if (stopped() || !room()) {
+    return kInvalidImage;
+  }
+  const int target = freeTargets_.back();
+  freeTargets_.pop_back();
+  return target;
 }
 
 void FrameEncoders::Submit(FrameJob job) {
@@ -77,6 +81,8 @@ void FrameEncoders::Run() {
     }
     FrameJob job = std::move(queue_.front());
     queue_.pop_front();
+    // A frame after one that could not be saved is handed back unsaved; the frames before it
+    // are still saved.
     const bool afterFailure = job.number > firstFailure_;
     lock.unlock();
     job.saved = !afterFailure && save_(job);

@@ -2,6 +2,10 @@
 // thread takes a render target, draws a frame into it and submits it; an encoder thread saves
 // it and hands the target back. The frames come back in any order; the rendering thread
 // learns of them in frame order, for its progress.
+//
+// The frames in flight are bounded by the number of targets, counted from the oldest frame
+// not yet back, however many later frames are. Once any frame could not be saved, no target
+// is handed out any more and no encoder starts a frame after it.
 #pragma once
 
 #include <condition_variable>
@@ -38,9 +42,9 @@ class FrameEncoders {
   FrameEncoders(const FrameEncoders&) = delete;
   FrameEncoders& operator=(const FrameEncoders&) = delete;
 
-  // The render target for the next frame, once one is free; with `wait`, waits for one. The
-  // invalid handle when the output stops because a frame could not be saved, or when no
-  // target is free and `wait` is false.
+  // The render target for the next frame, once it is within the frames in flight; with
+  // `wait`, waits until it is. The invalid handle once any frame could not be saved (the
+  // output stops there), or when the frame must wait and `wait` is false.
   int TakeTarget(bool wait);
 
   // Hands a frame drawn into a target from TakeTarget to the encoders.
@@ -63,6 +67,7 @@ class FrameEncoders {
   std::condition_variable jobFinished_;
   std::deque<FrameJob> queue_;
   std::vector<int> freeTargets_;
+  int32_t targetCount_;
   std::map<int32_t, FrameJob> unreported_;  // back from the encoders, not yet taken as written
   std::set<int32_t> backEarly_;             // back before a frame below them
   int32_t submitted_ = 0;

@@ -159,8 +159,8 @@ bool WriteOneByOne(const char* folder, const char* name, int32_t inBetweens, int
 // Renders frame after frame on this thread while the encoders save earlier ones. Each frame
 // has a render target of its own until it is saved; frames after 0000 start from a cleared
 // target, as in the one-by-one order, so the files are the same. The targets bound how far
-// rendering runs ahead, and the progress reports frames in their order. False when a frame
-// could not be saved: no frame is rendered after that.
+// rendering runs ahead of the oldest frame not yet saved, and the progress reports frames in
+// their order. False when a frame could not be saved: no frame is rendered after that.
 bool WritePipelined(const char* folder, const char* name, int32_t inBetweens,
                     std::vector<int> targets, int encoderThreads, FrameLists& lists) {
   FrameEncoders encoders(encoderThreads, std::move(targets), [](const FrameJob& job) {
