@@ -1,7 +1,8 @@
 // What PresentScreen costs a frame besides its pacing: resolving the back buffer (averaging the
 // 2 x 2 supersampled one of the editor's preview), the copy into the window's texture and the
 // copy (stretched when the window was resized) to the screen. The refresh rate is set so high
-// that pacing never sleeps.
+// that pacing never sleeps. And a frame at 60 frames per second, pacing included: about 16.7 ms
+// however fast presenting is.
 //
 // Under xvfb-run it presents to an X server; without a display, to SDL's offscreen driver.
 #include <SDL2/SDL.h>
@@ -38,6 +39,24 @@ void BM_PresentScreen(benchmark::State& state) {
   ShutdownKit();
 }
 
+// A small frame presented at 60 frames per second.
+void BM_PacedFrame(benchmark::State& state) {
+  SetScreenMode(160, 120, 32, 60);
+  SetSceneAntiAliasing(0, 0);
+  ChangeWindowMode(1);
+  if (InitializeKit() != 0) {
+    state.SkipWithError("the kit window cannot start");
+    return;
+  }
+  SetDrawTarget(kBackBuffer);
+  ClearDrawTarget();
+  for (auto _ : state) {
+    ProcessKitMessages();
+    PresentScreen();
+  }
+  ShutdownKit();
+}
+
 BENCHMARK(BM_PresentScreen)
     ->ArgNames({"w", "h", "aa", "winW", "winH"})
     ->Args({800, 800, 4, 800, 800})
@@ -45,6 +64,7 @@ BENCHMARK(BM_PresentScreen)
     ->Args({1280, 720, 0, 1280, 720})
     ->Args({1280, 720, 0, 1920, 1080})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

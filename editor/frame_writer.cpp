@@ -4,12 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -18,6 +15,7 @@
 #include "core/records.h"
 #include "core/synthesis.h"
 #include "editor/format_text.h"
+#include "editor/frame_encoders.h"
 #include "editor/progress.h"
 #include "editor/settings.h"
 #include "kit/kit.h"
@@ -158,124 +156,19 @@ bool WriteOneByOne(const char* folder, const char* name, int32_t inBetweens, int
   return true;
 }
 
-// A rendered frame on its way to disk.
-struct FrameJob {
-  int32_t number = 0;
-  int target = kInvalidImage;  // the render target holding the frame; free again once saved
-  std::string path;            // empty when the name does not fit
-  int32_t nextPercent = -1;
-  bool saved = false;
-};
-
-// Threads that save rendered frames as PNG files. The rendering thread submits frames and
-// collects the finished ones; the encoding only reads its frame's render target, which the
-// rendering thread leaves alone until the frame comes back. Once a frame could not be saved,
-// later frames still waiting are returned unsaved, so the output stops near that frame.
-class FrameEncoders {
- public:
-  explicit FrameEncoders(int threads) {
-    threads_.reserve(threads);
-    for (int i = 0; i < threads; ++i) {
-      threads_.emplace_back([this] { Run(); });
-    }
-  }
-
-  ~FrameEncoders() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    workReady_.notify_all();
-    for (std::thread& thread : threads_) {
-      thread.join();
-    }
-  }
-
-  FrameEncoders(const FrameEncoders&) = delete;
-  FrameEncoders& operator=(const FrameEncoders&) = delete;
-
-  void Submit(FrameJob job) {
-    {
-      std::lock_guard lock(mutex_);
-      queue_.push_back(std::move(job));
-    }
-    workReady_.notify_one();
-  }
-
-  // The frames saved since the last call, in any order; with `wait`, at least one.
-  std::vector<FrameJob> TakeFinished(bool wait) {
-    std::unique_lock lock(mutex_);
-    if (wait) {
-      jobFinished_.wait(lock, [this] { return !finished_.empty(); });
-    }
-    return std::exchange(finished_, {});
-  }
-
- private:
-  void Run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      workReady_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (stopping_) {
-        return;
-      }
-      FrameJob job = std::move(queue_.front());
-      queue_.pop_front();
-      const bool afterFailure = job.number > firstFailure_;
-      lock.unlock();
-      job.saved =
-          !afterFailure && !job.path.empty() && SaveImageAsPng(job.target, job.path.c_str()) == 0;
-      lock.lock();
-      if (!job.saved) {
-        firstFailure_ = std::min(firstFailure_, job.number);
-      }
-      finished_.push_back(std::move(job));
-      jobFinished_.notify_one();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable workReady_;
-  std::condition_variable jobFinished_;
-  std::deque<FrameJob> queue_;
-  std::vector<FrameJob> finished_;
-  bool stopping_ = false;
-  int32_t firstFailure_ = INT32_MAX;  // the lowest frame number that could not be saved
-  std::vector<std::thread> threads_;
-};
-
 // Renders frame after frame on this thread while the encoders save earlier ones. Each frame
 // has a render target of its own until it is saved; frames after 0000 start from a cleared
 // target, as in the one-by-one order, so the files are the same. The targets bound how far
-// rendering runs ahead, and the progress reports frames in their order. False when a frame
-// could not be saved: no frame is rendered after that.
+// rendering runs ahead of the oldest frame not yet saved, and the progress reports frames in
+// their order. False when a frame could not be saved: no frame is rendered after that.
 bool WritePipelined(const char* folder, const char* name, int32_t inBetweens,
-                    std::vector<int>& freeTargets, int encoderThreads, FrameLists& lists) {
-  FrameEncoders encoders(encoderThreads);
-  std::vector<FrameJob> unreported;
-  int32_t submitted = 0;
-  int32_t finished = 0;
-  int32_t reported = 0;
-  bool failed = false;
-  auto collect = [&](bool wait) {
-    for (FrameJob& job : encoders.TakeFinished(wait)) {
-      freeTargets.push_back(job.target);
-      ++finished;
-      unreported.push_back(std::move(job));
-    }
-    for (auto it = unreported.begin(); !failed && it != unreported.end();) {
-      if (it->number != reported) {
-        ++it;
-        continue;
-      }
-      if (!it->saved) {
-        failed = true;
-        break;
-      }
-      ReportFrameWritten(folder, name, it->number, it->nextPercent);
-      ++reported;
-      unreported.erase(it);
-      it = unreported.begin();
+                    std::vector<int> targets, int encoderThreads, FrameLists& lists) {
+  FrameEncoders encoders(encoderThreads, std::move(targets), [](const FrameJob& job) {
+    return !job.path.empty() && SaveImageAsPng(job.target, job.path.c_str()) == 0;
+  });
+  auto report = [&] {
+    for (const FrameJob& job : encoders.TakeWritten()) {
+      ReportFrameWritten(folder, name, job.number, job.nextPercent);
     }
   };
 
@@ -285,17 +178,15 @@ bool WritePipelined(const char* folder, const char* name, int32_t inBetweens,
     SetProgressPercent(frame.percent);
   }
   while (positions.Current(frame)) {
-    while (freeTargets.empty()) {
-      collect(true);
-    }
-    if (failed) {
+    const int target = encoders.TakeTarget(true);
+    report();
+    if (target == kInvalidImage) {
       break;
     }
     FrameJob job;
     job.number = frame.number;
-    job.target = freeTargets.back();
-    freeTargets.pop_back();
-    SetDrawTarget(job.target);
+    job.target = target;
+    SetDrawTarget(target);
     if (frame.number > 0) {
       ClearDrawTarget();
     }
@@ -307,13 +198,11 @@ bool WritePipelined(const char* folder, const char* name, int32_t inBetweens,
     }
     job.nextPercent = NextPercent(positions);
     encoders.Submit(std::move(job));
-    ++submitted;
-    collect(false);
+    report();
   }
-  while (finished < submitted) {
-    collect(true);
-  }
-  return !failed;
+  const bool written = encoders.Finish();
+  report();
+  return written;
 }
 
 }  // namespace
@@ -365,8 +254,7 @@ bool WriteFrames(const char* folder, const char* name, int32_t inBetweens, int e
   if (!targets.empty()) {
     if (encoderThreads > 0) {
       // An encoder more than there are frames in flight would never have work.
-      std::vector<int> freeTargets = targets;
-      written = WritePipelined(folder, name, inBetweens, freeTargets,
+      written = WritePipelined(folder, name, inBetweens, targets,
                                std::min(encoderThreads, static_cast<int>(targets.size())), *lists);
     } else {
       written = WriteOneByOne(folder, name, inBetweens, targets[0], width, height, *lists);

@@ -29,9 +29,10 @@ bool WriteInBetweenFrames(const char* folder);
 //
 // Returns true when every frame was written. The output stops at the first frame that cannot
 // be saved (a file name that does not fit 511 characters counts as one), and false is
-// returned: the frames before it stay, and with encoder threads a few frames after it that
-// were already in flight may stay too. No render target for the frames is a failure as well,
-// unless there are no frames to write.
+// returned: the frames before it stay, and with encoder threads up to FramesInFlight - 1
+// frames after it that were already in flight may stay too; nothing is rendered after any
+// encoder has found a frame that cannot be saved. No render target for the frames is a failure as
+// well, unless there are no frames to write.
 bool WriteFrames(const char* folder, const char* name, int32_t inBetweens, int encoderThreads);
 
 // How many frames the pipelined output keeps in flight: one per encoder thread and two more,

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "kit/back_buffer.h"
+#include "kit/frame_pacing.h"
 #include "kit/kit.h"
 #include "kit/window_icon.h"
 #include "kit/window_stretch.h"
@@ -17,8 +18,6 @@ KitWindow& TheKitWindow() {
 }
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Starts SDL's video. Without a display (no X server or Wayland compositor) SDL's "offscreen"
 // driver still creates windows, renders and presents, only nobody sees them, so the programs
@@ -161,19 +160,11 @@ void ShowFrame(KitWindow& state) {
   SDL_RenderPresent(state.renderer);
 }
 
-// Sleeps until one refresh period after the previous frame's deadline. A frame that comes late
-// starts a new schedule instead of letting the following frames hurry to catch up, since the
-// animations advance by a fixed step per frame.
+// Sleeps until the frame's deadline and keeps the next one.
 void WaitForNextFrame(KitWindow& state, int refreshRate) {
-  const auto period = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(1.0 / (refreshRate > 0 ? refreshRate : 60)));
-  const Clock::time_point now = Clock::now();
-  if (now < state.nextFrame) {
-    std::this_thread::sleep_until(state.nextFrame);
-    state.nextFrame += period;
-  } else {
-    state.nextFrame = now + period;
-  }
+  const FramePace pace = PaceFrame(Clock::now(), state.nextFrame, refreshRate);
+  std::this_thread::sleep_until(pace.wakeAt);
+  state.nextFrame = pace.next;
 }
 
 }  // namespace

@@ -296,8 +296,9 @@ TEST_F(FrameWriterTest, TheOutputStopsAtTheFirstFrameThatCannotBeSaved) {
       std::snprintf(name, sizeof name, "walk%04d.png", f);
       EXPECT_TRUE(fs::is_regular_file(folder + "/" + name)) << name;
     }
-    // One by one nothing follows the failed frame; encoders stop soon after it.
-    const size_t limit = encoderThreads == 0 ? 6 : 6 + encoderThreads + 2;
+    // Frames 0000 to 0004 and the folder in the way. One by one nothing follows the failed
+    // frame; with encoders, fewer frames than are in flight (one per encoder and two more).
+    const size_t limit = encoderThreads == 0 ? 6 : 6 + encoderThreads + 1;
     EXPECT_LE(names.size(), limit);
     EXPECT_TRUE(fs::is_directory(folder + "/walk0005.png"));
     for (const std::string& name : names) {

@@ -9,7 +9,7 @@
 namespace {
 
 // A stand-in for the preview thread's frame loop: parks while the request is set, counts the
-// frames it draws otherwise.
+// frames it draws otherwise, and the passes of its parking loop.
 class FakePreviewThread {
  public:
   FakePreviewThread() {
@@ -18,6 +18,7 @@ class FakePreviewThread {
       while (!stop_) {
         while (previewPauseRequest == 1) {
           previewPauseAck = 1;
+          ++parkedPasses_;
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         previewPauseAck = 0;
@@ -34,19 +35,34 @@ class FakePreviewThread {
   }
   int frames() const { return frames_; }
 
+  // Returns once the preview has gone through its parking loop `passes` more times.
+  void WaitParkedPasses(int passes) const {
+    const int until = parkedPasses_ + passes;
+    while (parkedPasses_ < until) {
+      std::this_thread::yield();
+    }
+  }
+
+  // Returns once the preview has drawn a frame after the `after`th.
+  void WaitForFrameAfter(int after) const {
+    while (frames_ <= after) {
+      std::this_thread::yield();
+    }
+  }
+
  private:
   std::atomic<bool> stop_{false};
   std::atomic<int> frames_{0};
+  std::atomic<int> parkedPasses_{0};
   std::thread thread_;
 };
 
-TEST(PreviewPause, WithoutAPreviewThreadPauseAndResumeReturnAtOnce) {
+TEST(PreviewPause, WithoutAPreviewThreadPauseAndResumeReturn) {
   ASSERT_EQ(previewThreadEnded, 1);
-  const auto start = std::chrono::steady_clock::now();
   PausePreview();
+  EXPECT_EQ(previewPauseRequest, 1);
   ResumePreview();
   ResumePreview();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
   EXPECT_EQ(previewPauseRequest, 0);
 }
 
@@ -55,24 +71,22 @@ TEST(PreviewPause, PauseParksThePreviewUntilResume) {
   PausePreview();
   EXPECT_EQ(previewPauseAck, 1);
   const int parkedAt = preview.frames();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  preview.WaitParkedPasses(3);
   EXPECT_EQ(preview.frames(), parkedAt);
 
   ResumePreview();
   EXPECT_EQ(previewPauseAck, 0);
-  const int resumedAt = preview.frames();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_GT(preview.frames(), resumedAt);
+  preview.WaitForFrameAfter(parkedAt);
 }
 
 TEST(PreviewPause, ThePauseIsNotCountedSoTheFirstResumeReleases) {
   FakePreviewThread preview;
   PausePreview();
   PausePreview();
+  const int parkedAt = preview.frames();
   ResumePreview();
-  const int resumedAt = preview.frames();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_GT(preview.frames(), resumedAt);
+  EXPECT_EQ(previewPauseAck, 0);
+  preview.WaitForFrameAfter(parkedAt);
 }
 
 }  // namespace

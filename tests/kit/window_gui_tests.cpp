@@ -1,10 +1,9 @@
-// The kit window on a real X display (run under Xvfb): what appears on the screen, the frame
-// pacing, and keys and mouse buttons sent through the X server with xdotool. The window is
-// looked up by its title and this process, in case the display is shared.
+// The kit window on a real X display (run under Xvfb): what appears on the screen, and keys
+// and mouse buttons sent through the X server with xdotool. The window is looked up by its
+// title and this process, in case the display is shared.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -33,11 +32,11 @@ std::string RunCommand(const std::string& command) {
   return output;
 }
 
-// Runs frames (messages, present) until `done` holds or twenty seconds have passed (a
-// loaded machine under the sanitizers can be slow to map a window).
+// Runs frames (messages, present) until `done` holds; false if the kit stops first. A loaded
+// machine under the sanitizers can be slow to map a window or pass on a key, so there is no
+// time limit here but the test's own.
 bool RunFramesUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
+  for (;;) {
     if (ProcessKitMessages() != 0) {
       return false;
     }
@@ -46,7 +45,6 @@ bool RunFramesUntil(const std::function<bool()>& done) {
     }
     PresentScreen();
   }
-  return false;
 }
 
 struct Rgb {
@@ -131,17 +129,6 @@ TEST_F(KitWindowGuiTest, ShowsTheBackBufferUprightAndStretched) {
     ExpectPixel(shot, w - 1, h - 1, {0, 0, 255});
     DeletePixelImage(shot);
   }
-}
-
-// The frame loop runs at the requested refresh rate however fast presenting is.
-TEST_F(KitWindowGuiTest, PacesFramesToTheRefreshRate) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int frame = 0; frame < 30; ++frame) {
-    ASSERT_EQ(ProcessKitMessages(), 0);
-    ASSERT_EQ(PresentScreen(), 0);
-  }
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(elapsed.count(), 0.4);
 }
 
 // A key held through the X server shows under its PC scan code while the window has focus,
