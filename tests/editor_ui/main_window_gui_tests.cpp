@@ -321,6 +321,31 @@ TEST_F(MainWindowTest, ADropDuringAGenerationChangesNothingAndKeepsThePreviewPar
   EXPECT_EQ(layerTable[0]->keyImageCount, 3);
 }
 
+// The manual editor works on the layer's key images by their index and size, so a drop while
+// it is open is refused as during a generation: nothing changes and the preview is left alone.
+TEST_F(MainWindowTest, ADropWhileTheManualEditorIsOpenChangesNothing) {
+  WritePng((folder / "a.png").string(), 800, 600);
+  WritePng((folder / "b.png").string(), 800, 600);
+  WritePng((folder / "small.png").string(), 70, 46);
+  window->MainWindowDrop({(folder / "a.png").string(), (folder / "b.png").string()});
+  window->MainWindowCommand(kManualModeButtonId);
+  ASSERT_EQ(manualEditorOpen, 1);
+  const uint8_t pauseBefore = previewPauseRequest;
+
+  EXPECT_FALSE(window->MainWindowDrop({(folder / "small.png").string()}));
+  EXPECT_EQ(previewPauseRequest, pauseBefore);
+  EXPECT_EQ(layerTable[0]->keyImageCount, 2);
+  EXPECT_TRUE(layerTable[0]->keyImages[2] == nullptr);
+  EXPECT_EQ(layerTable[0]->width, 800);
+  EXPECT_EQ(layerTable[0]->height, 600);
+  EXPECT_EQ(Find<wxListBox>(kKeyImageListId)->GetCount(), 2u);
+  EXPECT_TRUE(messages.empty());
+
+  EndManualMode();
+  EXPECT_TRUE(window->MainWindowDrop({(folder / "small.png").string()}));
+  EXPECT_EQ(layerTable[0]->keyImageCount, 3);
+}
+
 // The manual editor's windows open at their fixed screen places, whatever the toolkit would
 // choose for a dialog owned by the main window.
 TEST_F(MainWindowTest, ManualModeOpensItsWindowsAtTheirScreenPlaces) {
