@@ -154,9 +154,11 @@ void ProgressDialog::Dismiss() {
 }
 
 void OpenDialog() {
-  // A dialog still waiting out its last half second gives way to the new work's.
+  // A dialog still waiting out its last half second gives way to the new work's, and leaves the
+  // percentage at 0 as its close would have: its work's end is not the new work's.
   if (openDialog != nullptr) {
     openDialog->Dismiss();
+    progressPercent = 0;
   }
   openDialog = new ProgressDialog();
   openDialog->Show();

@@ -394,6 +394,31 @@ TEST_F(MainWindowTest, ProgressDialogShowsTheWorkAndClosesHalfASecondAfterItsEnd
   EXPECT_EQ(progressPercent, 0);
 }
 
+// A work that starts while the last work's dialog still waits out its half second gets a
+// dialog of its own that starts empty: the last work's end is not the new work's.
+TEST_F(MainWindowTest, ProgressDialogOfANewWorkStartsEmptyWhileTheLastOneWaitsOut) {
+  InstallWindowDialogs();
+  StartProgressDialog();
+  SetProgressPercent(0);
+  SetProgressPercent(100);
+  RunLoopFor(100);
+  std::string label;
+  int percent = -1;
+  ASSERT_TRUE(ProgressDialogShown(&label, &percent));
+  EXPECT_EQ(percent, 100);
+
+  StartProgressDialog();
+  ASSERT_TRUE(ProgressDialogShown(&label, &percent));
+  EXPECT_EQ(label, "準備しています・・・");
+  EXPECT_EQ(percent, 0);
+  EXPECT_EQ(progressPercent, 0);
+  SetProgressPercent(100);
+  for (int waited = 0; waited < 5000 && ProgressDialogShown(&label, &percent); waited += 100) {
+    RunLoopFor(100);
+  }
+  EXPECT_FALSE(ProgressDialogShown(&label, &percent));
+}
+
 // Each label and percentage is on the screen as soon as the worker has set it, although the
 // worker goes on without letting the event loop run.
 TEST_F(MainWindowTest, ProgressDialogShowsEachUpdateWhenItIsMade) {
