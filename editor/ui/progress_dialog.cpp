@@ -24,6 +24,31 @@ constexpr int kCloseDelayMs = 500;
 // to be mapped and exposed.
 constexpr auto kFrameWait = std::chrono::milliseconds(50);
 
+// The toolkit's yield runs until nothing is pending, and a window that repaints on a timer
+// more often than it can draw always has something pending: the yield would then never
+// return. This loop says that nothing is pending once its deadline has passed, so a yield
+// through it ends after the event being handled then. It is the active loop while it yields,
+// so the toolkit asks it which events may run (drawing yes, input no).
+class DeadlineLoop : public wxGUIEventLoop {
+ public:
+  explicit DeadlineLoop(std::chrono::steady_clock::time_point deadline) : m_deadline(deadline) {}
+
+  bool Pending() const override {
+    return std::chrono::steady_clock::now() < m_deadline && wxGUIEventLoop::Pending();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point m_deadline;
+};
+
+// Lets the toolkit lay out and draw, without clicks or keys, until nothing is pending or the
+// deadline has passed.
+void YieldForDrawing(std::chrono::steady_clock::time_point deadline) {
+  DeadlineLoop loop(deadline);
+  wxEventLoopActivator active(&loop);
+  loop.YieldFor(wxEVT_CATEGORY_UI);
+}
+
 class ProgressDialog : public TweenaryDialog {
  public:
   ProgressDialog() : TweenaryDialog(nullptr, "IDD_LOADSAVING", 255, 76) {
@@ -49,13 +74,14 @@ class ProgressDialog : public TweenaryDialog {
   // sampling period: a quick stream of changes then moves the dialog about as often as its
   // sampling would, instead of holding the worker at the display's frame rate. The wait for the
   // opening's first frame does not count, so the work's first change is always shown.
+  // Other windows' repaints can keep the toolkit busy and postpone this dialog's frame without
+  // end, so each wait stops at its deadline; the change is then drawn at the next chance.
   void DrawNow(bool change) {
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if (loop == nullptr || IsIconized()) {
+    if (wxEventLoopBase::GetActive() == nullptr || IsIconized()) {
       return;
     }
     const uint64_t before = m_frames;
-    loop->YieldFor(wxEVT_CATEGORY_UI);
+    YieldForDrawing(std::chrono::steady_clock::now() + kFrameWait);
     const auto now = std::chrono::steady_clock::now();
     if (m_frames != before || now - m_lastWait < std::chrono::milliseconds(kSampleMs)) {
       return;
@@ -63,7 +89,7 @@ class ProgressDialog : public TweenaryDialog {
     const auto end = now + kFrameWait;
     while (m_frames == before && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      loop->YieldFor(wxEVT_CATEGORY_UI);
+      YieldForDrawing(end);
     }
     if (change) {
       m_lastWait = std::chrono::steady_clock::now();
@@ -128,9 +154,11 @@ void ProgressDialog::Dismiss() {
 }
 
 void OpenDialog() {
-  // A dialog still waiting out its last half second gives way to the new work's.
+  // A dialog still waiting out its last half second gives way to the new work's, and leaves the
+  // percentage at 0 as its close would have: its work's end is not the new work's.
   if (openDialog != nullptr) {
     openDialog->Dismiss();
+    progressPercent = 0;
   }
   openDialog = new ProgressDialog();
   openDialog->Show();

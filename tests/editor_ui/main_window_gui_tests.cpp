@@ -6,11 +6,13 @@
 #include <wx/evtloop.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -352,6 +354,31 @@ TEST_F(MainWindowTest, ADropDuringAGenerationChangesNothingAndKeepsThePreviewPar
   EXPECT_EQ(layerTable[0]->keyImageCount, 3);
 }
 
+// The manual editor works on the layer's key images by their index and size, so a drop while
+// it is open is refused as during a generation: nothing changes and the preview is left alone.
+TEST_F(MainWindowTest, ADropWhileTheManualEditorIsOpenChangesNothing) {
+  WritePng((folder / "a.png").string(), 800, 600);
+  WritePng((folder / "b.png").string(), 800, 600);
+  WritePng((folder / "small.png").string(), 70, 46);
+  window->MainWindowDrop({(folder / "a.png").string(), (folder / "b.png").string()});
+  window->MainWindowCommand(kManualModeButtonId);
+  ASSERT_EQ(manualEditorOpen, 1);
+  const uint8_t pauseBefore = previewPauseRequest;
+
+  EXPECT_FALSE(window->MainWindowDrop({(folder / "small.png").string()}));
+  EXPECT_EQ(previewPauseRequest, pauseBefore);
+  EXPECT_EQ(layerTable[0]->keyImageCount, 2);
+  EXPECT_TRUE(layerTable[0]->keyImages[2] == nullptr);
+  EXPECT_EQ(layerTable[0]->width, 800);
+  EXPECT_EQ(layerTable[0]->height, 600);
+  EXPECT_EQ(Find<wxListBox>(kKeyImageListId)->GetCount(), 2u);
+  EXPECT_TRUE(messages.empty());
+
+  EndManualMode();
+  EXPECT_TRUE(window->MainWindowDrop({(folder / "small.png").string()}));
+  EXPECT_EQ(layerTable[0]->keyImageCount, 3);
+}
+
 // The manual editor's windows open at their fixed screen places, whatever the toolkit would
 // choose for a dialog owned by the main window.
 TEST_F(MainWindowTest, ManualModeOpensItsWindowsAtTheirScreenPlaces) {
@@ -400,6 +427,31 @@ TEST_F(MainWindowTest, ProgressDialogShowsTheWorkAndClosesHalfASecondAfterItsEnd
   EXPECT_EQ(progressPercent, 0);
 }
 
+// A work that starts while the last work's dialog still waits out its half second gets a
+// dialog of its own that starts empty: the last work's end is not the new work's.
+TEST_F(MainWindowTest, ProgressDialogOfANewWorkStartsEmptyWhileTheLastOneWaitsOut) {
+  InstallWindowDialogs();
+  StartProgressDialog();
+  SetProgressPercent(0);
+  SetProgressPercent(100);
+  RunLoopFor(100);
+  std::string label;
+  int percent = -1;
+  ASSERT_TRUE(ProgressDialogShown(&label, &percent));
+  EXPECT_EQ(percent, 100);
+
+  StartProgressDialog();
+  ASSERT_TRUE(ProgressDialogShown(&label, &percent));
+  EXPECT_EQ(label, "準備しています・・・");
+  EXPECT_EQ(percent, 0);
+  EXPECT_EQ(progressPercent, 0);
+  SetProgressPercent(100);
+  for (int waited = 0; waited < 5000 && ProgressDialogShown(&label, &percent); waited += 100) {
+    RunLoopFor(100);
+  }
+  EXPECT_FALSE(ProgressDialogShown(&label, &percent));
+}
+
 // Each label and percentage is on the screen as soon as the worker has set it, although the
 // worker goes on without letting the event loop run.
 TEST_F(MainWindowTest, ProgressDialogShowsEachUpdateWhenItIsMade) {
@@ -434,6 +486,81 @@ TEST_F(MainWindowTest, ProgressDialogShowsEachUpdateWhenItIsMade) {
        waited += 100) {
     RunLoopFor(100);
   }
+}
+
+// Picture windows that repaint on their tick keep the toolkit busy for as long as a repaint
+// outlasts the tick, and the toolkit's yield runs until nothing is pending: a progress update
+// must still return, its dialog then drawn at the next chance. Each picture repaint here is
+// made to last longer than the tick, whatever the windows' own drawing costs.
+TEST_F(MainWindowTest, ProgressUpdatesReturnWhileBigPictureWindowsRepaintWithoutEnd) {
+  InstallWindowDialogs();
+  WritePng((folder / "a.png").string(), 2400, 1800);
+  WritePng((folder / "b.png").string(), 2400, 1800);
+  window->MainWindowDrop({(folder / "a.png").string(), (folder / "b.png").string()});
+  window->MainWindowCommand(kManualModeButtonId);
+  std::vector<wxWindow*> pictures;
+  for (wxWindow* top : wxTopLevelWindows) {
+    if (top->GetName() == "IDD_MANUPIC") {
+      pictures.push_back(top);
+    }
+  }
+  ASSERT_EQ(pictures.size(), 2u);
+  std::string label;
+  int percent = -1;
+  for (int waited = 0; waited < 5000 && ProgressDialogShown(&label, &percent); waited += 100) {
+    RunLoopFor(100);
+  }
+  ASSERT_FALSE(ProgressDialogShown(&label, &percent));
+
+  // Each update may let the toolkit draw a few frames; an update that waits for the toolkit to
+  // run dry never returns, so after this many paints the windows are hidden to end the test.
+  constexpr int kPaintLimit = 40;
+  struct Work {
+    bool running = false;
+    int paints = 0;
+    std::vector<wxWindow*> pictures;
+  };
+  auto work = std::make_shared<Work>();
+  work->pictures = pictures;
+  for (wxWindow* picture : pictures) {
+    picture->Bind(wxEVT_PAINT, [work](wxPaintEvent& event) {
+      event.Skip();
+      if (!work->running) {
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (++work->paints == kPaintLimit) {
+        for (wxWindow* shown : work->pictures) {
+          shown->Hide();
+        }
+      }
+    });
+  }
+
+  bool shown = false;
+  // The worker runs from a timer: the busy windows leave the loop no idle time for a call
+  // after.
+  wxEventLoop commands;
+  wxTimer start;
+  start.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    work->running = true;
+    StartProgressDialog();
+    SetProgressPercent(0);
+    SetProgressLabel("ファイルを読み込んでいます。");
+    SetProgressPercent(50);
+    shown = ProgressDialogShown(&label, &percent);
+    SetProgressPercent(100);
+    work->running = false;
+    commands.Exit();
+  });
+  start.StartOnce(1);
+  commands.Run();
+
+  EXPECT_LT(work->paints, kPaintLimit);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(label, "ファイルを読み込んでいます。");
+  EXPECT_EQ(percent, 50);
+  EndManualMode();
 }
 
 }  // namespace
