@@ -93,7 +93,8 @@ std::vector<std::string> TakeDroppedKeyImages(const std::vector<std::string>& pa
   // progress as they would be with each file decoded as its turn comes.
   DecodeAhead<std::shared_ptr<Image>> decoded(
       layer != nullptr ? CountTakenFiles(cutPaths, layer->keyImageCount) : 0,
-      [&cutPaths](int32_t i) { return DecodeImageFile(cutPaths[i].c_str()); });
+      [&cutPaths](int32_t i) { return DecodeImageFile(cutPaths[i].c_str()); },
+      [&cutPaths](int32_t i) { return DecodedFileBytes(cutPaths[i].c_str()); });
   for (int32_t i = 0; i < count && layer != nullptr; ++i) {
     SetProgressLabel("ファイルを読み込んでいます。");
     SetProgressPercent(100 * i / count);
