@@ -39,7 +39,11 @@ struct Step {
 
 // The key images first .. last of the layer (or all of them when last is -1), in order, less
 // those that are skipped. A run changes only the points of the key image at work, so choosing
-// them all at the start gives the choice that each key image's turn would make.
+// them all at the start gives the choice that each key image's turn would make. The layer's
+// key-image count is read here once, where taking the key images one by one would read it
+// again after each; the two agree only because the count cannot change during a run: the main
+// window refuses drops while a generation runs, and its other commands that add or remove key
+// images are disabled in manual mode or held off by the modal generate dialog.
 void PlanLayer(int32_t layerIndex, int32_t first, int32_t last, std::vector<Step>& steps) {
   if (layerIndex < 0 || layerIndex >= kMaxLayers || !layerTable[layerIndex]) {
     return;

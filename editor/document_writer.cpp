@@ -130,11 +130,7 @@ SaveOutcome SaveDocument(uint8_t forExport) {
   const bool playback = forExport != 0;
   AtomicFile file(path);
   if (!file.IsOpen()) {
-    // Playback data is written for the generate command, which would otherwise announce it
-    // done; the save command of work data announces nothing either way.
-    if (playback) {
-      ShowSaveFailure(playback);
-    }
+    ShowSaveFailure(playback);
     ResumePreview();
     return SaveOutcome::Failed;
   }

@@ -19,7 +19,7 @@ enum class SaveOutcome { Saved, Cancelled, Failed };
 // atlas beside it, inside its own pause of the preview. A cancelled dialog sets
 // generationCancelled. The file is written to a temporary file in the same folder and
 // replaces the chosen one only when every byte is on disk; playback data and its atlas replace
-// their previous pair together. A failure keeps the previous files and is reported in a
-// message box, except for work data whose file cannot be created at all (or may not be
-// replaced), which is passed over silently. Main thread only.
+// their previous pair together. A failure, including a file that cannot be created at all (or
+// may not be replaced), keeps the previous files and is reported in a message box. Main thread
+// only.
 SaveOutcome SaveDocument(uint8_t forExport);

@@ -1,6 +1,7 @@
 #include "editor/layer_commands.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "core/store.h"
 #include "editor/dialog_seam.h"
 #include "editor/format_text.h"
+#include "editor/path_limit.h"
 #include "editor/progress.h"
 #include "kit/kit.h"
 
@@ -63,12 +65,16 @@ void ExchangeLayerSlots(int32_t first, int32_t second) {
 
 namespace {
 
+// The longest path a key image's record keeps, in bytes; its terminating zero takes the last.
+constexpr std::size_t kMaxPathLength = kPathBytes - 1;
+
 // How many of the dropped files will be taken: those before the first that the layer has no
-// room for or whose path lacks ".png".
+// room for, whose path is too long to keep or whose path lacks ".png".
 int32_t CountTakenFiles(const std::vector<std::string>& paths, int32_t keyImageCount) {
   int32_t taken = 0;
   for (const std::string& path : paths) {
-    if (keyImageCount + taken >= kMaxKeyImages || path.find(".png") == std::string::npos) {
+    if (keyImageCount + taken >= kMaxKeyImages || path.size() > kMaxPathLength ||
+        path.find(".png") == std::string::npos) {
       break;
     }
     ++taken;
@@ -84,17 +90,13 @@ std::vector<std::string> TakeDroppedKeyImages(const std::vector<std::string>& pa
   SetProgressPercent(0);
   const auto count = static_cast<int32_t>(paths.size());
   LayerRecord* layer = layerTable[currentLayer].get();
-  std::vector<std::string> cutPaths;
-  for (const std::string& path : paths) {
-    cutPaths.push_back(path.substr(0, kPathBytes - 1));
-  }
   // The files that will be taken are decoded on other threads, a few ahead of the one being
   // taken; taking them one by one, in order, keeps the texture handles, the messages and the
   // progress as they would be with each file decoded as its turn comes.
   DecodeAhead<std::shared_ptr<Image>> decoded(
-      layer != nullptr ? CountTakenFiles(cutPaths, layer->keyImageCount) : 0,
-      [&cutPaths](int32_t i) { return DecodeImageFile(cutPaths[i].c_str()); },
-      [&cutPaths](int32_t i) { return DecodedFileBytes(cutPaths[i].c_str()); });
+      layer != nullptr ? CountTakenFiles(paths, layer->keyImageCount) : 0,
+      [&paths](int32_t i) { return DecodeImageFile(paths[i].c_str()); },
+      [&paths](int32_t i) { return DecodedFileBytes(paths[i].c_str()); });
   for (int32_t i = 0; i < count && layer != nullptr; ++i) {
     SetProgressLabel("ファイルを読み込んでいます。");
     SetProgressPercent(100 * i / count);
@@ -102,7 +104,12 @@ std::vector<std::string> TakeDroppedKeyImages(const std::vector<std::string>& pa
       ShowMessageBox("画像ファイルが多すぎます（1000個まで）", MessageBoxStyle::TopmostTaskModal);
       break;
     }
-    const std::string& path = cutPaths[i];
+    const std::string& path = paths[i];
+    // Cut to fit its record, the path would name another file, or none.
+    if (path.size() > kMaxPathLength) {
+      ShowPathTooLong(PathKind::File, path, kMaxPathLength);
+      break;
+    }
     if (path.find(".png") == std::string::npos) {
       ShowMessageBox("png形式の画像をドラッグドロップして下さい",
                      MessageBoxStyle::TopmostTaskModal);

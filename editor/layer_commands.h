@@ -32,9 +32,9 @@ void DeleteLayerSlot(int32_t layer);
 void ExchangeLayerSlots(int32_t first, int32_t second);
 
 // Takes dropped files into the current layer in the order given, showing the progress dialog:
-// each file's path (cut to 255 bytes) gets a new key image with its texture and meshes, and
-// the layer takes its size. A file whose path lacks ".png", or a layer already holding 1000
-// key images, stops the taking with a message; the files taken before stay. Returns the paths
-// taken. The files are decoded on other threads, a few ahead of the one being taken, with the
-// same results as one after another.
+// each file's path gets a new key image with its texture and meshes, and the layer takes its
+// size. A layer already holding 1000 key images, a path longer than the 255 bytes a record
+// keeps (it is never cut) or a path that lacks ".png" stops the taking with a message; the
+// files taken before stay. Returns the paths taken. The files are decoded on other threads, a
+// few ahead of the one being taken, with the same results as one after another.
 std::vector<std::string> TakeDroppedKeyImages(const std::vector<std::string>& paths);

@@ -9,3 +9,9 @@ inline constexpr std::size_t kStartFolderSize = 512;
 // export and frame output make it the working directory again when they finish. Main thread
 // only.
 extern char startFolder[kStartFolderSize];
+
+// Takes the working directory into startFolder. One too long for it is never cut: cut, it
+// could name another folder, into which saving and output would then move. startFolder is
+// left empty instead, so returning to it fails and the working directory stays this one
+// (nothing else moves it).
+void TakeStartFolder();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "editor/dialog_seam.h"
+#include "editor/path_limit.h"
 #include "editor/settings.h"
 
 namespace {
@@ -47,7 +48,12 @@ int ChooseWorkFile(uint8_t forExport, char (&path)[kWorkPathSize], uint8_t save)
 
   const std::optional<std::string> chosen = ShowFileDialog(request);
   const std::size_t limit = save != 0 ? kSaveDialogLimit : kOpenDialogLimit;
-  if (!chosen || chosen->empty() || chosen->size() > limit) {
+  if (!chosen || chosen->empty()) {
+    return 0;
+  }
+  // Cut to fit, the path would name another file.
+  if (chosen->size() > limit) {
+    ShowPathTooLong(PathKind::File, *chosen, limit);
     return 0;
   }
   std::memcpy(keptPath, chosen->c_str(), chosen->size() + 1);

@@ -6,11 +6,19 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace {
+
+AtomicFile::StepHook stepHook = nullptr;
+
+void Announce(AtomicFile::Step step, const std::string& path) {
+  if (stepHook) {
+    stepHook(step, path);
+  }
+}
 
 // The process's umask, read without changing it (umask() would, for every thread).
 mode_t CurrentUmask() {
@@ -60,6 +68,12 @@ std::optional<std::string> FollowLinks(std::string path) {
   return std::nullopt;
 }
 
+// A new unnamed file in `folder`, which has no name until it is linked into a folder; a crash
+// before that leaves nothing. -1, with errno set, when it cannot be made.
+int CreateUnnamedIn(const std::string& folder, mode_t mode) {
+  return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+}
+
 // A new temporary file beside `path`: its descriptor, and its name in `tempPath`.
 int CreateTempBeside(const std::string& path, std::string& tempPath) {
   std::vector<char> pattern(path.begin(), path.end());
@@ -70,6 +84,95 @@ int CreateTempBeside(const std::string& path, std::string& tempPath) {
     tempPath = pattern.data();
   }
   return fd;
+}
+
+// Gives the open file `fd` the name `path`, which must be free (else EEXIST). errno tells why
+// it failed.
+bool LinkOpenFile(int fd, const std::string& path) {
+  char self[32];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  return ::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Gives the open file `fd` a free name beside `path` ("<path>.tmpXXXXXX"), returned in
+// `tempPath`.
+bool LinkUnderTempName(int fd, const std::string& path, std::string& tempPath) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::uniform_int_distribution<size_t> letter(0, sizeof kLetters - 2);
+  constexpr int kAttempts = 100;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    std::string name = path + ".tmp";
+    for (int i = 0; i < 6; ++i) {
+      name += kLetters[letter(random)];
+    }
+    if (LinkOpenFile(fd, name)) {
+      tempPath = std::move(name);
+      return true;
+    }
+    if (errno != EEXIST) {
+      return false;
+    }
+  }
+  return false;
+}
+
+// An open file descriptor, or -1, closed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : m_fd(fd) {}
+  ~Descriptor() {
+    if (m_fd >= 0) {
+      ::close(m_fd);
+    }
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int Get() const { return m_fd; }
+
+ private:
+  int m_fd;
+};
+
+// The file under `path`, opened so that it can be written back after another file has taken
+// its name: its descriptor, or -1 when no file stands there. Nothing when one stands there
+// that cannot be kept this way (not a regular file, or not readable). An open descriptor
+// keeps the replaced file's bytes without a second name that a crash could leave behind.
+std::optional<int> OpenPrevious(const std::string& path) {
+  // Not blocking: a FIFO under the name would wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return errno == ENOENT ? std::optional<int>(-1) : std::nullopt;
+  }
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  return fd;
+}
+
+// Writes the bytes of the open file `previous` back under `path`, as a save of its own.
+bool PutBack(int previous, const std::string& path) {
+  AtomicFile file(path);
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const ssize_t got = ::read(previous, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return false;
+    }
+    if (got == 0) {
+      return file.Commit();
+    }
+    if (!file.Write(buffer.data(), static_cast<size_t>(got))) {
+      return false;
+    }
+  }
 }
 
 bool WriteAll(int fd, const char* bytes, size_t size) {
@@ -87,65 +190,10 @@ bool WriteAll(int fd, const char* bytes, size_t size) {
   return true;
 }
 
-// Copies the file `from` with its permission bits into the open, empty file `to`.
-bool CopyFile(const std::string& from, int to) {
-  const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (source < 0) {
-    return false;
-  }
-  struct stat status;
-  bool copied = ::fstat(source, &status) == 0 && S_ISREG(status.st_mode);
-  std::vector<char> buffer(1 << 16);
-  while (copied) {
-    const ssize_t got = ::read(source, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
-      copied = got == 0;
-      break;
-    }
-    copied = WriteAll(to, buffer.data(), static_cast<size_t>(got));
-  }
-  ::close(source);
-  return copied && ::fchmod(to, status.st_mode & 07777) == 0;
-}
-
-// Keeps the file at `path` under a new name beside it, `kept`, from where it can be renamed
-// back: a second hard link, or a copy where the file system has no hard links. `kept` is empty
-// when there was no file. False when an existing file could not be kept.
-bool KeepPreviousFile(const std::string& path, std::string& kept) {
-  kept.clear();
-  std::string name;
-  const int placeholder = CreateTempBeside(path, name);
-  if (placeholder < 0) {
-    return false;
-  }
-  // The placeholder only reserved a free name for the link.
-  ::close(placeholder);
-  ::unlink(name.c_str());
-  if (::link(path.c_str(), name.c_str()) == 0) {
-    kept = name;
-    return true;
-  }
-  if (errno == ENOENT) {
-    return true;
-  }
-  const int copy = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (copy < 0) {
-    return false;
-  }
-  const bool copied = CopyFile(path, copy);
-  if (::close(copy) != 0 || !copied) {
-    ::unlink(name.c_str());
-    return false;
-  }
-  kept = name;
-  return true;
-}
-
 void SyncFolderOf(const std::string& path) {
-  const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string name = FolderOf(path);
+  Announce(AtomicFile::Step::SyncFolder, name);
+  const int folder = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     ::fsync(folder);
     ::close(folder);
@@ -170,7 +218,12 @@ AtomicFile::AtomicFile(const std::string& targetPath) {
   } else {
     m_mode = 0666 & ~CurrentUmask();
   }
-  m_fd = CreateTempBeside(m_targetPath, m_tempPath);
+  const std::string folder = FolderOf(m_targetPath);
+  m_fd = CreateUnnamedIn(folder, m_mode);
+  // File systems without unnamed files refuse them with one of these.
+  if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    m_fd = CreateTempBeside(m_targetPath, m_tempPath);
+  }
 }
 
 AtomicFile::~AtomicFile() {
@@ -186,48 +239,51 @@ bool AtomicFile::Write(const void* data, size_t size) {
 }
 
 bool AtomicFile::Commit() {
-  return Finish() && Install();
+  if (!Finish() || !Install()) {
+    return false;
+  }
+  // Make the new name durable; the file is in place whatever this does.
+  SyncFolderOf(m_targetPath);
+  return true;
 }
 
 bool AtomicFile::CommitPair(AtomicFile& first, AtomicFile& last) {
   const bool firstFinished = first.Finish();
   const bool lastFinished = last.Finish();
-  std::string kept;
-  if (!firstFinished || !lastFinished || !KeepPreviousFile(first.m_targetPath, kept)) {
+  const std::optional<int> previous =
+      firstFinished && lastFinished ? OpenPrevious(first.m_targetPath) : std::nullopt;
+  if (!previous) {
     first.Discard();
     last.Discard();
     return false;
   }
+  const Descriptor previousFirst(*previous);
   if (!first.Install()) {
     last.Discard();
-    if (!kept.empty()) {
-      ::unlink(kept.c_str());
-    }
     return false;
   }
   if (!last.Install()) {
-    if (kept.empty()) {
-      ::unlink(first.m_targetPath.c_str());
+    if (previousFirst.Get() >= 0) {
+      PutBack(previousFirst.Get(), first.m_targetPath);
     } else {
-      std::rename(kept.c_str(), first.m_targetPath.c_str());
+      ::unlink(first.m_targetPath.c_str());
+      SyncFolderOf(first.m_targetPath);
     }
     return false;
   }
-  if (!kept.empty()) {
-    ::unlink(kept.c_str());
+  SyncFolderOf(first.m_targetPath);
+  if (FolderOf(last.m_targetPath) != FolderOf(first.m_targetPath)) {
+    SyncFolderOf(last.m_targetPath);
   }
   return true;
 }
 
+void AtomicFile::SetStepHook(StepHook hook) {
+  stepHook = hook;
+}
+
 bool AtomicFile::Finish() {
-  if (m_fd < 0 || m_failed) {
-    Discard();
-    return false;
-  }
-  const bool synced = ::fchmod(m_fd, m_mode) == 0 && ::fsync(m_fd) == 0;
-  const bool closed = ::close(m_fd) == 0;
-  m_fd = -1;
-  if (!synced || !closed) {
+  if (m_fd < 0 || m_failed || ::fchmod(m_fd, m_mode) != 0 || ::fsync(m_fd) != 0) {
     Discard();
     return false;
   }
@@ -235,14 +291,31 @@ bool AtomicFile::Finish() {
 }
 
 bool AtomicFile::Install() {
-  if (m_tempPath.empty() || m_failed ||
-      std::rename(m_tempPath.c_str(), m_targetPath.c_str()) != 0) {
+  if (m_fd < 0 || m_failed) {
+    Discard();
+    return false;
+  }
+  Announce(Step::Name, m_targetPath);
+  // An unnamed file takes the target's name at once where it is free; else it is linked under
+  // a temporary name and renamed over the target right away, as a named temporary file is.
+  bool inPlace = false;
+  if (m_tempPath.empty()) {
+    inPlace = LinkOpenFile(m_fd, m_targetPath);
+    if (!inPlace && (errno != EEXIST || !LinkUnderTempName(m_fd, m_targetPath, m_tempPath))) {
+      Discard();
+      return false;
+    }
+  }
+  const bool closed = ::close(m_fd) == 0;
+  m_fd = -1;
+  if (!closed && inPlace) {
+    ::unlink(m_targetPath.c_str());  // no file stood there before
+  }
+  if (!closed || (!inPlace && std::rename(m_tempPath.c_str(), m_targetPath.c_str()) != 0)) {
     Discard();
     return false;
   }
   m_tempPath.clear();
-  // Make the rename itself durable; the file is in place whatever this returns.
-  SyncFolderOf(m_targetPath);
   return true;
 }
 

@@ -53,11 +53,12 @@ struct PlaybackDocument {
 };
 
 // Reads a playback-data file and loads the atlas beside it (the file's path up to its last
-// '.', with ".png"), without premultiplying. Returns nullptr when the file cannot be opened or
-// is not a playback file the editor could have written: cut short, or with counts, maxima,
-// slots or vertex ids outside the records' limits, no layer, key images present beyond a
-// layer's count, or a layer 0 narrower or lower than 2 pixels. A missing or unreadable atlas
-// still gives a document (atlasImage -1), which then draws nothing.
+// '.', with ".png"), without premultiplying. Returns nullptr when the file is not a regular
+// file or cannot be opened, or is not a playback file the editor could have written: cut
+// short, or with counts, maxima, slots or vertex ids outside the records' limits, no layer,
+// key images present beyond a layer's count, or a layer 0 narrower or lower than 2 pixels; and
+// when a key image's atlas rectangle does not lie within the atlas. A missing or unreadable
+// atlas still gives a document (atlasImage -1), which then draws nothing.
 std::unique_ptr<PlaybackDocument> ReadPlaybackFile(const char* path);
 
 // The records part of ReadPlaybackFile: the header and the layers from an open stream, with

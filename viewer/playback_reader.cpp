@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -89,6 +93,53 @@ bool IsReadableLayer(const LayerRecord& layer, const LayerPresence& presence) {
 // divides by zero.
 bool CanFitLayer(const LayerRecord& layer) {
   return layer.width >= 2 && layer.height >= 2;
+}
+
+// Opens path for reading when it is a regular file; anything else is never opened. Opening a
+// FIFO would hold the viewer until a writer came, so even a file swapped for one after the
+// check is opened without waiting, and then refused.
+std::FILE* OpenRegularFile(const char* path) {
+  struct stat status {};
+  if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) {
+    return nullptr;
+  }
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return nullptr;
+  }
+  std::FILE* stream = nullptr;
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    stream = fdopen(fd, "rb");
+  }
+  if (stream == nullptr) {
+    close(fd);
+  }
+  return stream;
+}
+
+// The atlas rectangle of a key image is its used rectangle placed at (atlasX, atlasY); the
+// texture coordinates reach its far edges, which may be the atlas's own.
+bool LiesInAtlas(const ViewerKeyImage& key, int32_t atlasWidth, int32_t atlasHeight) {
+  const int64_t left = key.atlasX;
+  const int64_t top = key.atlasY;
+  const int64_t right = left + (int64_t{key.usedRight} - key.usedLeft);
+  const int64_t bottom = top + (int64_t{key.usedBottom} - key.usedTop);
+  const auto within = [](int64_t v, int32_t limit) { return v >= 0 && v <= limit; };
+  return within(left, atlasWidth) && within(right, atlasWidth) && within(top, atlasHeight) &&
+         within(bottom, atlasHeight);
+}
+
+// A save that ended between renaming the atlas and renaming the data file leaves a new atlas
+// beside the previous data; where that shows, the pair does not belong together.
+bool FitsAtlas(const PlaybackDocument& document) {
+  for (const PlaybackLayer& layer : document.layers) {
+    for (const std::optional<ViewerKeyImage>& key : layer.keyImages) {
+      if (key && !LiesInAtlas(*key, document.atlasWidth, document.atlasHeight)) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -185,7 +236,7 @@ std::unique_ptr<PlaybackDocument> ReadPlaybackRecords(std::FILE* stream) {
 }
 
 std::unique_ptr<PlaybackDocument> ReadPlaybackFile(const char* path) {
-  std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(path, "rb"));
+  std::unique_ptr<std::FILE, FileCloser> stream(OpenRegularFile(path));
   if (!stream) {
     return nullptr;
   }
@@ -203,6 +254,9 @@ std::unique_ptr<PlaybackDocument> ReadPlaybackFile(const char* path) {
     document->atlasImage = LoadImageFile(atlasName);
     if (document->atlasImage >= 0) {
       GetImageSize(document->atlasImage, &document->atlasWidth, &document->atlasHeight);
+      if (!FitsAtlas(*document)) {
+        return nullptr;
+      }
     }
   }
   return document;

@@ -13,20 +13,18 @@
 
 namespace {
 
-// Shared-memory names are machine-wide, so the block carries the user id like the lock: one
-// user's viewer, or a block it left behind, is no obstacle to another user's first viewer.
+// Shared-memory names are machine-wide, so the block carries the user id: one user's viewer,
+// or a block it left behind, is no obstacle to another user's first viewer. A start whose
+// environment names a key of its own (test runs do) gets a block, and so a first viewer, apart
+// from every start without it.
 std::string BlockName() {
-  return "/TNDViewerFname-" + std::to_string(getuid());
-}
-
-// The lock file lives in the user's runtime folder; without one, in /tmp under a name that
-// carries the user id so that users do not lock each other out.
-std::string LockFilePath() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] != '\0') {
-    return std::string(runtime) + "/TNDViewer.lock";
+  std::string name = "/TNDViewerFname-" + std::to_string(getuid());
+  const char* key = std::getenv("TNDVIEWER_INSTANCE_KEY");
+  if (key != nullptr && key[0] != '\0') {
+    name += '-';
+    name += key;
   }
-  return "/tmp/TNDViewer-" + std::to_string(getuid()) + ".lock";
+  return name;
 }
 
 // Maps the whole block of an open shared-memory descriptor, or returns nullptr. A block shorter
@@ -41,27 +39,20 @@ void* MapBlock(int fd) {
   return mapping == MAP_FAILED ? nullptr : mapping;
 }
 
-void* CreateBlock() {
-  const int fd = shm_open(BlockName().c_str(), O_RDWR | O_CREAT, 0600);
-  if (fd < 0) {
-    return nullptr;
+// True while fd is the block the name stands for. A first viewer that ends removes the name
+// before it drops its lock, so a start that opened the block just before that finds the lock
+// free on a block nobody else will open again.
+bool IsNamedBlock(int fd, const std::string& name) {
+  const int named = shm_open(name.c_str(), O_RDONLY, 0);
+  if (named < 0) {
+    return false;
   }
-  void* mapping = nullptr;
-  if (ftruncate(fd, kPathBlockSize) == 0) {
-    mapping = MapBlock(fd);
-  }
-  close(fd);
-  return mapping;
-}
-
-void* OpenExistingBlock() {
-  const int fd = shm_open(BlockName().c_str(), O_RDWR, 0);
-  if (fd < 0) {
-    return nullptr;
-  }
-  void* mapping = MapBlock(fd);
-  close(fd);
-  return mapping;
+  struct stat opened {};
+  struct stat current {};
+  const bool same = fstat(fd, &opened) == 0 && fstat(named, &current) == 0 &&
+                    opened.st_dev == current.st_dev && opened.st_ino == current.st_ino;
+  close(named);
+  return same;
 }
 
 }  // namespace
@@ -81,6 +72,7 @@ bool WritePathBlock(char* block, std::string_view path) {
 
 ViewerInstance::ViewerInstance(ViewerInstance&& other) noexcept
     : second_(other.second_),
+      name_(std::move(other.name_)),
       lockFd_(std::exchange(other.lockFd_, -1)),
       block_(std::exchange(other.block_, nullptr)) {}
 
@@ -88,6 +80,7 @@ ViewerInstance& ViewerInstance::operator=(ViewerInstance&& other) noexcept {
   if (this != &other) {
     release();
     second_ = other.second_;
+    name_ = std::move(other.name_);
     lockFd_ = std::exchange(other.lockFd_, -1);
     block_ = std::exchange(other.block_, nullptr);
   }
@@ -102,11 +95,11 @@ void ViewerInstance::release() {
   if (block_ != nullptr) {
     munmap(block_, kPathBlockSize);
     block_ = nullptr;
-    if (!second_) {
-      shm_unlink(BlockName().c_str());
-    }
   }
   if (lockFd_ >= 0) {
+    // The name goes while the lock is still held, so no later start can take the lock on this
+    // block and believe itself first.
+    shm_unlink(name_.c_str());
     close(lockFd_);  // drops the lock
     lockFd_ = -1;
   }
@@ -114,16 +107,36 @@ void ViewerInstance::release() {
 
 ViewerInstance AcquireViewerInstance(std::string_view path) {
   ViewerInstance instance;
-  // A lock file that cannot be opened does not tell instances apart; this start then goes on
-  // as the first viewer, as it would with no other viewer running.
-  instance.lockFd_ = open(LockFilePath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (instance.lockFd_ >= 0 && flock(instance.lockFd_, LOCK_EX | LOCK_NB) != 0 &&
-      errno == EWOULDBLOCK) {
-    instance.second_ = true;
-    close(instance.lockFd_);
-    instance.lockFd_ = -1;
+  instance.name_ = BlockName();
+  const std::string& name = instance.name_;
+  // The block is its own lock: whoever holds an exclusive lock on it is the first viewer of
+  // its name, and a later start that finds it locked is second.
+  int fd = -1;
+  for (;;) {
+    fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
+    if (fd < 0) {
+      return instance;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      // A lock that cannot be taken for another reason does not tell instances apart; this
+      // start then goes on as the first viewer, as it would with no other viewer running.
+      instance.second_ = errno == EWOULDBLOCK;
+      break;
+    }
+    if (IsNamedBlock(fd, name)) {
+      break;
+    }
+    close(fd);
   }
-  instance.block_ = instance.second_ ? OpenExistingBlock() : CreateBlock();
+  if (instance.second_) {
+    instance.block_ = MapBlock(fd);
+    close(fd);
+  } else {
+    instance.lockFd_ = fd;  // held, with its lock, until the first viewer ends
+    if (ftruncate(fd, kPathBlockSize) == 0) {
+      instance.block_ = MapBlock(fd);
+    }
+  }
   if (instance.block_ != nullptr) {
     char* block = instance.block();
     std::memset(block, 0, kPathBlockSize);

@@ -17,12 +17,14 @@ std::string_view PathBlockText(const char* block);
 // refused (returns false, block unchanged), so it can never be cut into another file's name.
 bool WritePathBlock(char* block, std::string_view path);
 
-// This process's claim on the single viewer of its user. The first viewer holds an exclusive
-// lock on "TNDViewer.lock" in the user's runtime folder for its whole life and owns the POSIX
-// shared memory "/TNDViewerFname-<user id>" of kPathBlockSize bytes (taking over one that a
-// killed viewer left behind); a later start finds the lock taken, writes its path into the
-// existing block and ends. Move-only; the destructor releases the mapping, and in the first
-// viewer also removes the shared memory and drops the lock.
+// This process's claim on the single viewer of its user. The block is the POSIX shared memory
+// "/TNDViewerFname-<user id>" of kPathBlockSize bytes, or "/TNDViewerFname-<user id>-<key>"
+// when the environment variable TNDVIEWER_INSTANCE_KEY holds a key (so that a test run never
+// meets the user's viewer). The block is also the lock: the first viewer holds an exclusive
+// lock on it for its whole life (taking over a block that a killed viewer left behind), so
+// there is exactly one first viewer per name; a later start finds it locked, writes its path
+// into it and ends. Move-only; the destructor releases the mapping, and in the first viewer
+// also removes the shared memory and drops the lock.
 class ViewerInstance {
  public:
   ViewerInstance() = default;
@@ -43,7 +45,8 @@ class ViewerInstance {
   void release();
 
   bool second_ = false;
-  int lockFd_ = -1;
+  std::string name_;  // of the block
+  int lockFd_ = -1;   // the first viewer's open block, which holds its lock
   void* block_ = nullptr;
 };
 

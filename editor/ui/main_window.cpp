@@ -24,6 +24,7 @@
 #include "editor/generation_flags.h"
 #include "editor/layer_commands.h"
 #include "editor/manual_options.h"
+#include "editor/path_limit.h"
 #include "editor/preview_pause.h"
 #include "editor/preview_thread.h"
 #include "editor/settings.h"
@@ -105,8 +106,7 @@ MainWindow::MainWindow()
   removeGhost = 0;
   std::error_code ignored;
   std::filesystem::create_directory("TNtemp", ignored);
-  std::snprintf(startFolder, sizeof startFolder, "%s",
-                std::filesystem::current_path(ignored).c_str());
+  TakeStartFolder();
 
   m_layerList->Append(Utf8("レイヤー0"));
   m_layerList->SetSelection(0);
@@ -243,9 +243,13 @@ void MainWindow::ChooseOutputFolder() {
   const std::string start =
       std::filesystem::is_directory(outputFolder, missing) ? outputFolder : HomeFolder();
   if (const auto folder = ChooseFolder("フォルダを選択してください", start)) {
-    std::snprintf(outputFolder, sizeof outputFolder, "%s",
-                  CutAtWholeCharacter(*folder, sizeof outputFolder - 1).c_str());
-    m_outputFolderField->SetValue(Utf8(outputFolder));
+    // Cut to fit, the path would name another folder, or none.
+    if (folder->size() < sizeof outputFolder) {
+      std::snprintf(outputFolder, sizeof outputFolder, "%s", folder->c_str());
+      m_outputFolderField->SetValue(Utf8(outputFolder));
+    } else {
+      ShowPathTooLong(PathKind::Folder, *folder, sizeof outputFolder - 1);
+    }
   }
   ResumePreview();
 }

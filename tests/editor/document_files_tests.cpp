@@ -15,6 +15,7 @@
 #include "core/store.h"
 #include "editor/document_writer.h"
 #include "editor/generation_flags.h"
+#include "editor/preview_pause.h"
 #include "editor/progress.h"
 #include "editor/start_folder.h"
 #include "editor/work_data_reader.h"
@@ -365,17 +366,35 @@ TEST_F(DocumentFiles, CancelsAndFilesThatCannotBeOpenedChangeNothing) {
   Load(PathOf("missing.tnwk"));
   Load(folder_.path().string());
 
+  EXPECT_EQ(DocumentBytes(false), before);
+  EXPECT_EQ(progress.dialogs, 0);
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1)
+      << "nothing but the key image";
+}
+
+TEST_F(DocumentFiles, AWorkDataFileThatCannotBeCreatedIsReportedAndChangesNothing) {
+  BuildTwoLayerDocument(keyImagePath_);
+  const Bytes before = DocumentBytes(false);
   WriteFile(PathOf("locked.tnwk"), {'x'});
   std::filesystem::permissions(PathOf("locked.tnwk"), std::filesystem::perms::owner_read);
-  Save(0, PathOf("locked.tnwk"));
-  Save(0, PathOf("no-such-folder/walk.tnwk"));
+  std::filesystem::create_symlink("loop-b.tnwk", PathOf("loop-a.tnwk"));
+  std::filesystem::create_symlink("loop-a.tnwk", PathOf("loop-b.tnwk"));
+  ProgressLog progress;
 
+  for (const char* name : {"locked.tnwk", "no-such-folder/walk.tnwk", "loop-a.tnwk"}) {
+    SCOPED_TRACE(name);
+    dialogs_.messages.clear();
+    dialogs_.answers.push_back(PathOf(name));
+    EXPECT_EQ(SaveDocument(0), SaveOutcome::Failed);
+    EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"作業データを保存できませんでした"});
+    EXPECT_EQ(previewPauseRequest, 0) << "the preview runs again";
+  }
   EXPECT_EQ(DocumentBytes(false), before);
   EXPECT_EQ(FileBytes(PathOf("locked.tnwk")), Bytes{'x'});
   EXPECT_EQ(progress.dialogs, 0);
-  EXPECT_TRUE(dialogs_.messages.empty());
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 2)
-      << "nothing but the key image and the locked file";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 4)
+      << "nothing but the key image, the locked file and the two links";
 }
 
 TEST_F(DocumentFiles, AFailedWriteKeepsThePreviousFiles) {

@@ -127,6 +127,62 @@ TEST_F(MainCommandsTest, DropTakesPngPathsUntilTheFirstRefusal) {
   EXPECT_EQ(layerTable[0]->height, 4);
 }
 
+// A PNG file of a path exactly `bytes` long: `name` in a folder below `folder` whose name is
+// `fill` repeated, made up to the length with 'd's.
+std::string WriteLongPathPng(const std::filesystem::path& folder, std::size_t bytes,
+                             const std::string& fill, const std::string& name) {
+  const std::size_t base = folder.string().size() + 2 + name.size();
+  std::string pad;
+  while (base + pad.size() + fill.size() <= bytes) {
+    pad += fill;
+  }
+  pad.append(bytes - base - pad.size(), 'd');
+  std::filesystem::create_directories(folder / pad);
+  const std::string path = (folder / pad / name).string();
+  WriteKeyImagePng(path, 8, 6);
+  return path;
+}
+
+// A key image's path is kept in 255 bytes and never cut: a longer one stops the drop with a
+// message that says why, and the files before it stay.
+TEST_F(MainCommandsTest, DropRefusesAPathTooLongToKeepWhole) {
+  struct Case {
+    const char* name;
+    std::string path;
+    bool taken;
+  };
+  const std::string atLimit = WriteLongPathPng(folder.path(), 255, "d", "k.png");
+  const std::string oneOver = atLimit + "x";  // cut to 255 bytes, the file above
+  WriteKeyImagePng(oneOver, 8, 6);
+  const std::vector<Case> cases = {
+      {"exactly at the limit", atLimit, true},
+      {"a three-byte character ending at the limit",
+       WriteLongPathPng(folder.path(), 255, "歩", "k.png歩"), true},
+      {"one byte over, cut to another file's path", oneOver, false},
+      // Cut, it would end in part of the character and lack ".png".
+      {"a three-byte character across the limit",
+       WriteLongPathPng(folder.path(), 260, "歩", "歩.png"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartWithOneEmptyLayer();
+    dialogs.messages.clear();
+    const std::vector<std::string> files = {Png("a.png"), c.path, Png("b.png")};
+    const std::vector<std::string> taken = TakeDroppedKeyImages(files);
+    if (c.taken) {
+      EXPECT_EQ(taken, files);
+      ASSERT_EQ(layerTable[0]->keyImageCount, 3);
+      EXPECT_EQ(std::string(layerTable[0]->keyImages[1]->path.data()), c.path);
+      EXPECT_TRUE(dialogs.messages.empty());
+    } else {
+      EXPECT_EQ(taken, std::vector<std::string>{Png("a.png")});
+      EXPECT_EQ(layerTable[0]->keyImageCount, 1);
+      EXPECT_EQ(dialogs.messages,
+                std::vector<std::string>{"ファイルのパスが長すぎます（255バイトまで）\n" + c.path});
+    }
+  }
+}
+
 TEST_F(MainCommandsTest, DropGivesWhatTakingTheFilesOneByOneGives) {
   // More files than are decoded at once, one half transparent, one missing, and a refusal that
   // ends the drop before the last file.
@@ -267,6 +323,26 @@ TEST_F(MainCommandsTest, GenerateCommandChecksBeforeItOpensTheDialog) {
   EXPECT_EQ(generationCancelled, 0);
 }
 
+// A working directory too long for the start folder is never cut into another folder's path:
+// the generate command, returning to the start folder, stays where the editor started.
+TEST_F(MainCommandsTest, AStartFolderTooLongToKeepIsNeverCut) {
+  TempFolder start(TempFolder::Enter);
+  const std::string level(200, 's');
+  const std::filesystem::path deep = start.path() / level / level / level;
+  std::filesystem::create_directories(deep);
+  ASSERT_GE(deep.string().size(), kStartFolderSize);
+  // The folder that the working directory's first 511 bytes name.
+  std::filesystem::create_directories(deep.string().substr(0, kStartFolderSize - 1));
+  std::filesystem::current_path(deep);
+  TakeStartFolder();
+
+  TakeDroppedKeyImages({Png("a.png")});
+  RunGenerateCommand("2", "walk", [] {});
+  EXPECT_EQ(dialogs.messages.back(), "補間画像作成完了しました");
+  EXPECT_EQ(std::filesystem::current_path(), deep);
+  EXPECT_TRUE(std::filesystem::exists(deep / "config.dat"));
+}
+
 TEST_F(MainCommandsTest, CreateOutputWritesFramesIntoTheNamedFolder) {
   TempFolder start(TempFolder::Enter);
   std::snprintf(startFolder, sizeof startFolder, "%s", start.path().c_str());
@@ -313,6 +389,16 @@ TEST_F(MainCommandsTest, OutputThatWasNotWrittenIsReportedOnceAndNeverAsComplete
   dialogs.answers.push_back(Png("missing/walk.tnd"));
   generate(kOutputPlayback);
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"再生データを保存できませんでした"});
+
+  // A path too long to keep whole: that message alone, neither a save failure nor completion.
+  dialogs.messages.clear();
+  const std::string tooLong = folder.path().string() + "/" + std::string(200, 'd') + "/" +
+                              std::string(400 - folder.path().string().size() - 206, 'w') + ".tnd";
+  ASSERT_EQ(tooLong.size(), 400u);
+  dialogs.answers.push_back(tooLong);
+  generate(kOutputPlayback);
+  EXPECT_EQ(dialogs.messages,
+            std::vector<std::string>{"ファイルのパスが長すぎます（399バイトまで）\n" + tooLong});
 
   // Written completely: the completion message alone.
   std::snprintf(outputFolder, sizeof outputFolder, "%s", folder.path().c_str());

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "editor/settings.h"
 #include "tests/editor/support/scripted_dialogs.h"
@@ -84,16 +85,26 @@ TEST(ChooseWorkFile, OpensInTheFolderOfTheLastChoice) {
   }
 }
 
-TEST(ChooseWorkFile, APathTooLongForItsBufferIsNeverCut) {
+// A chosen path that does not fit is refused with a message that says why, never cut.
+TEST(ChooseWorkFile, APathTooLongForItsBufferIsRefusedAndNeverCut) {
   ScriptedDialogs dialogs;
   const std::string fits = "/" + std::string(393, 'a') + ".tnwk";  // 400 bytes with the zero
   const std::string tooLong = "/" + std::string(394, 'a') + ".tnwk";
-  dialogs.answers = {tooLong, fits, fits};
+  // 399 bytes, a three-byte character across the open dialog's limit of 397
+  const std::string acrossOpenLimit = "/" + std::string(395, 'a') + "歩";
+  dialogs.answers = {tooLong, fits, fits, acrossOpenLimit};
   char path[kWorkPathSize] = {};
   EXPECT_EQ(ChooseWorkFile(0, path, 1), 0);
   EXPECT_EQ(ChooseWorkFile(0, path, 1), 1);
   EXPECT_EQ(path, fits);
   EXPECT_EQ(ChooseWorkFile(0, path, 0), 0) << "the open dialog's buffer is two bytes shorter";
+  EXPECT_EQ(ChooseWorkFile(0, path, 0), 0);
+  EXPECT_EQ(path, fits);
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<std::string>{
+                "ファイルのパスが長すぎます（399バイトまで）\n" + tooLong,
+                "ファイルのパスが長すぎます（397バイトまで）\n" + fits,
+                "ファイルのパスが長すぎます（397バイトまで）\n" + acrossOpenLimit}));
 }
 
 }  // namespace

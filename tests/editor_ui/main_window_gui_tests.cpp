@@ -244,9 +244,10 @@ TEST_F(MainWindowTest, ClosingWritesTheSettingsWithTheTypedName) {
   EXPECT_EQ(std::string(outputName), std::string(99, 'n'));
 }
 
-// Field 6 is taken at 99 bytes and field 4 at 399; these texts have a three-byte character
-// across the limit, so a cut inside it would leave bytes that the next start cannot show.
-TEST_F(MainWindowTest, TextsCutAtTheirLimitsSurviveACloseAndARestart) {
+// Field 6 is taken at 99 bytes, cut between two characters so that the next start can show
+// it. Field 4's folder is taken whole up to 399 bytes; a longer one is refused, since cut it
+// would name another folder. Both texts have a three-byte character across their limit.
+TEST_F(MainWindowTest, TextsAtTheirLimitsSurviveACloseAndARestart) {
   std::string name = "walk_";
   for (int i = 0; i < 40; ++i) {
     name += "歩";
@@ -256,10 +257,20 @@ TEST_F(MainWindowTest, TextsCutAtTheirLimitsSurviveACloseAndARestart) {
   for (int i = 0; i < 133; ++i) {
     longFolder += "歩";
   }
+  const std::string keptFolder = longFolder.substr(0, 2 + 132 * 3) + "x";  // 399 bytes
+  std::vector<std::string> chosen = {keptFolder, longFolder};
   InstallDialogHooks(
-      {{}, {}, [&](std::string_view, const std::string&) { return std::optional(longFolder); }});
+      {[this](std::string_view text, MessageBoxStyle) { messages.emplace_back(text); },
+       {},
+       [&](std::string_view, const std::string&) {
+         const std::string next = chosen.front();
+         chosen.erase(chosen.begin());
+         return std::optional(next);
+       }});
   window->MainWindowCommand(kBrowseButtonId);
-  const std::string keptFolder = longFolder.substr(0, 2 + 132 * 3);
+  window->MainWindowCommand(kBrowseButtonId);
+  EXPECT_EQ(messages,
+            std::vector<std::string>{"フォルダのパスが長すぎます（399バイトまで）\n" + longFolder});
   EXPECT_EQ(std::string(outputFolder), keptFolder);
   EXPECT_EQ(Find<wxTextCtrl>(kOutputFolderFieldId)->GetValue().utf8_string(), keptFolder);
   Find<wxTextCtrl>(kOutputNameFieldId)->SetValue(wxString::FromUTF8(name));
@@ -278,6 +289,28 @@ TEST_F(MainWindowTest, TextsCutAtTheirLimitsSurviveACloseAndARestart) {
   ReadSettingsFile();
   EXPECT_EQ(std::string(outputName), kept);
   EXPECT_EQ(std::string(outputFolder), keptFolder);
+}
+
+// A dropped path longer than a key image's 255 bytes stops the drop with one message; the
+// files before it stay in the layer and the list, and the file its cut would name is not taken.
+TEST_F(MainWindowTest, ADropStopsAtAPathTooLongToKeep) {
+  const std::string a = (folder / "a.png").string();
+  WritePng(a, 16, 12);
+  const std::string pad(255 - folder.string().size() - 7, 'd');
+  std::filesystem::create_directory(folder / pad);
+  const std::string cut = (folder / pad / "k.png").string();
+  ASSERT_EQ(cut.size(), 255u);
+  WritePng(cut, 16, 12);
+  const std::string tooLong = cut + "x";
+
+  EXPECT_TRUE(window->MainWindowDrop({a, tooLong, a}));
+  auto* keyImages = Find<wxListBox>(kKeyImageListId);
+  ASSERT_EQ(keyImages->GetCount(), 1u);
+  EXPECT_EQ(keyImages->GetString(0).utf8_string(), a);
+  EXPECT_EQ(keyImages->GetSelection(), 0);
+  EXPECT_EQ(layerTable[0]->keyImageCount, 1);
+  EXPECT_EQ(messages,
+            std::vector<std::string>{"ファイルのパスが長すぎます（255バイトまで）\n" + tooLong});
 }
 
 // Nothing but the generation thread may touch the records until it has ended: a drop then

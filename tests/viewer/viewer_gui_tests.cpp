@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -57,10 +59,13 @@ std::string RunCommand(const std::string& command) {
   return output;
 }
 
-// A viewer process; ended by the test, or killed when the test leaves it running.
+// A viewer process; ended by the test, or killed when the test leaves it running. The viewers
+// of one test run share a key of their own, so they meet each other and never a viewer the
+// user has open.
 class ViewerProcess {
  public:
   explicit ViewerProcess(const std::vector<std::string>& arguments) {
+    setenv("TNDVIEWER_INSTANCE_KEY", ("tests-" + std::to_string(getpid())).c_str(), 1);
     std::vector<char*> argv{const_cast<char*>(kViewer.c_str())};
     for (const std::string& argument : arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
@@ -177,6 +182,19 @@ TEST(ViewerProgram, ASecondStartHandsItsFileToTheRunningViewer) {
   EXPECT_EQ(same.waitForExit(5s), 0);
   EXPECT_TRUE(ShowsWithin(window, kBlue, 1s));
 
+  PressKey(window, "Escape");
+  EXPECT_EQ(viewer.waitForExit(10s), 0);
+}
+
+// A FIFO is a file the viewer cannot read: it shows no animation but still takes its keys.
+TEST(ViewerProgram, AFifoIsAFileThatCannotBeRead) {
+  TempFolder folder;
+  const std::string fifo = folder.file("fifo.tnd");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+  ViewerProcess viewer({fifo});
+  const std::string window = FindViewerWindow();
+  ASSERT_FALSE(window.empty());
   PressKey(window, "Escape");
   EXPECT_EQ(viewer.waitForExit(10s), 0);
 }
