@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "kit/png_codec.h"
+#include "kit/kit.h"
 
 void BitmapUnloader::operator()(FIBITMAP* bitmap) const {
   FreeImage_Unload(bitmap);

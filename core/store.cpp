@@ -106,9 +106,7 @@ void PrepareLayerForWriting(LayerRecord& layer) {
 }
 
 int LoadKeyImage(KeyImageRecord& keyImage) {
-  LoadKeyImageTexture(keyImage.path.data(), keyImage);
-  BuildBothMeshes(keyImage);
-  return 0;
+  return LoadDecodedKeyImage(keyImage, DecodeImageFile(keyImage.path.data()));
 }
 
 int LoadDecodedKeyImage(KeyImageRecord& keyImage, std::shared_ptr<Image> decoded) {

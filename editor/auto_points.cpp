@@ -108,7 +108,8 @@ class RunFiles {
     }
     ahead_ = std::make_unique<DecodeAhead<File>>(
         static_cast<int32_t>(paths_.size()),
-        [this](int32_t file) { return LoadPngAsRgbaRows(paths_[file].c_str()); });
+        [this](int32_t file) { return LoadPngAsRgbaRows(paths_[file].c_str()); },
+        [this](int32_t file) { return DecodedFileBytes(paths_[file].c_str()); });
   }
 
   // The files of step s's key image and of its next. Steps are asked for in order; the files

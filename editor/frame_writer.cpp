@@ -1,7 +1,5 @@
 #include "editor/frame_writer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -12,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/physical_memory.h"
 #include "core/records.h"
 #include "core/synthesis.h"
 #include "editor/format_text.h"
@@ -30,13 +29,6 @@ constexpr char kFrameNameFormat[] = "%s/%s%04d.png";
 
 // The frames in flight hold at most this fraction (1 / kFrameMemoryShare) of physical memory.
 constexpr uint64_t kFrameMemoryShare = 8;
-
-uint64_t PhysicalMemory() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGE_SIZE);
-  return pages > 0 && pageSize > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize)
-                                   : 0;
-}
 
 // One frame of the animation: its number, the key image trunc(p) each layer shows and the
 // fraction p - trunc(p) towards the next one, and the progress percent trunc(100 p / c).

@@ -95,7 +95,8 @@ std::vector<std::string> TakeDroppedKeyImages(const std::vector<std::string>& pa
   // progress as they would be with each file decoded as its turn comes.
   DecodeAhead<std::shared_ptr<Image>> decoded(
       layer != nullptr ? CountTakenFiles(paths, layer->keyImageCount) : 0,
-      [&paths](int32_t i) { return DecodeImageFile(paths[i].c_str()); });
+      [&paths](int32_t i) { return DecodeImageFile(paths[i].c_str()); },
+      [&paths](int32_t i) { return DecodedFileBytes(paths[i].c_str()); });
   for (int32_t i = 0; i < count && layer != nullptr; ++i) {
     SetProgressLabel("ファイルを読み込んでいます。");
     SetProgressPercent(100 * i / count);

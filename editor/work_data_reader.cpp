@@ -117,7 +117,8 @@ void LoadAllKeyImages() {
   }
   DecodeAhead<std::shared_ptr<Image>> decoded(
       static_cast<int32_t>(keyImages.size()),
-      [&keyImages](int32_t i) { return DecodeImageFile(keyImages[i]->path.data()); });
+      [&keyImages](int32_t i) { return DecodeImageFile(keyImages[i]->path.data()); },
+      [&keyImages](int32_t i) { return DecodedFileBytes(keyImages[i]->path.data()); });
   for (size_t i = 0; i < keyImages.size(); ++i) {
     LoadDecodedKeyImage(*keyImages[i], decoded.Take(static_cast<int32_t>(i)));
   }

@@ -61,6 +61,10 @@ int AddDecodedImage(std::shared_ptr<Image> image) {
   return image ? AddImage(std::move(image)) : -1;
 }
 
+int GetImageFileSize(const char* path, int* width, int* height) {
+  return width && height && ReadPngSize(path, width, height) ? 0 : -1;
+}
+
 int GetImageSize(int image, int* width, int* height) {
   if (!width || !height) {
     return -1;

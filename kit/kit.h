@@ -47,6 +47,10 @@ struct Matrix4x4 {
 // A decoded image that has no handle yet (see DecodeImageFile); its layout is the kit's own.
 struct Image;
 
+// The most pixels an image loaded from a file may have: the loaders refuse a file whose
+// header claims more, before they read any further.
+inline constexpr long long kMaxDecodedPixels = 1LL << 28;
+
 inline constexpr int kBackBuffer = -2;
 inline constexpr int kInvalidImage = -1;
 
@@ -223,6 +227,12 @@ int LoadImageFile(const char* path, int flags = 0);
 // result its handle; -1 for nullptr. Any thread.
 std::shared_ptr<Image> DecodeImageFile(const char* path);
 int AddDecodedImage(std::shared_ptr<Image> image);
+// Writes the width and height that a PNG file's header declares, reading only its first bytes,
+// so that the memory a load will take is known before it starts. 0, or -1 (and nothing
+// written) when those bytes are no PNG header, the header claims more than kMaxDecodedPixels
+// pixels, or the file is not a regular file or cannot be read. A file damaged beyond its
+// header still fails to load.
+int GetImageFileSize(const char* path, int* width, int* height);
 // Writes the image's width and height. 0, or -1 (and nothing written) for an invalid
 // handle; kBackBuffer gives the back buffer's size.
 int GetImageSize(int image, int* width, int* height);

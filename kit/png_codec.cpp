@@ -1,6 +1,6 @@
 // libpng reports errors by longjmp. The functions that call libpng therefore hold no
-// object with a destructor between their setjmp and their return: buffers live in the
-// caller's frame, which a longjmp never crosses.
+// object with a destructor between their setjmp and their return: buffers and the file live
+// in the caller's frame, which a longjmp never crosses.
 #include "kit/png_codec.h"
 
 #include <fcntl.h>
@@ -8,11 +8,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
+#include <array>
 #include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
+
+#include "kit/kit.h"
 
 namespace {
 
@@ -22,19 +26,46 @@ namespace {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-struct MemorySource {
-  const uint8_t* data;
-  size_t size;
-  size_t offset;
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
 };
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-void ReadFromMemory(png_structp png, png_bytep out, size_t length) {
-  auto* source = static_cast<MemorySource*>(png_get_io_ptr(png));
-  if (length > source->size - source->offset) {
-    png_error(png, "truncated");
+// The file at path opened for reading, with its size in bytes; nullptr unless it is a regular
+// file. The type is checked before opening, because opening a FIFO waits for a writer that may
+// never come.
+FilePtr OpenRegularFile(const char* path, off_t* size) {
+  struct stat status {};
+  if (!path || ::stat(path, &status) != 0 || !S_ISREG(status.st_mode)) {
+    return nullptr;
   }
-  std::copy_n(source->data + source->offset, length, out);
-  source->offset += length;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return nullptr;
+  }
+  std::FILE* file = nullptr;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+      (file = ::fdopen(fd, "rb")) == nullptr) {
+    ::close(fd);
+    return nullptr;
+  }
+  *size = status.st_size;
+  return FilePtr(file);
+}
+
+// Every PNG opens with an 8-byte signature and then its header chunk (IHDR): its 4-byte
+// length (13), its type, and the image's width and height, each 4 bytes, most significant
+// first.
+constexpr size_t kSignatureBytes = 8;
+constexpr size_t kSizeBytes = 24;
+
+uint32_t ReadBigEndian(const png_byte* bytes) {
+  return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
+         static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
+}
+
+bool WithinPixelLimit(png_uint_32 width, png_uint_32 height) {
+  return static_cast<long long>(width) * height <= kMaxDecodedPixels;
 }
 
 struct DecodeBuffers {
@@ -60,23 +91,27 @@ bool ResizeBuffers(DecodeBuffers* buffers, int width, int height) {
   return true;
 }
 
-bool Decode(png_structp png, png_infop info, MemorySource* source, DecodeBuffers* buffers) {
+// Decodes the rest of a file whose signature was read already, reading it as the decoding
+// goes, so that a file refused by its header is never read further.
+bool Decode(png_structp png, png_infop info, std::FILE* file, off_t fileSize,
+            DecodeBuffers* buffers) {
   if (setjmp(png_jmpbuf(png))) {
     return false;
   }
-  png_set_read_fn(png, source, ReadFromMemory);
+  png_init_io(png, file);
+  png_set_sig_bytes(png, static_cast<int>(kSignatureBytes));
   png_set_user_limits(png, 1u << 20, 1u << 20);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
-  if (static_cast<long long>(width) * height > kMaxDecodedPixels) {
+  if (!WithinPixelLimit(width, height)) {
     return false;
   }
   // Deflate packs at most about 1032 bytes into one, so a file far smaller than its
   // declared image is damaged; refuse it before allocating for that image.
   const long double rawBytes = static_cast<long double>(height) *
                                (static_cast<long double>(png_get_rowbytes(png, info)) + 1);
-  if (rawBytes > static_cast<long double>(source->size) * 1100) {
+  if (rawBytes > static_cast<long double>(fileSize) * 1100) {
     return false;
   }
   const int colourType = png_get_color_type(png, info);
@@ -140,8 +175,12 @@ bool Encode(png_structp png, png_infop info, const EncodeSource* source, AtomicF
 
 }  // namespace
 
-ImagePtr DecodePng(const uint8_t* data, size_t size) {
-  if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
+ImagePtr DecodePngFile(const char* path) {
+  off_t size = 0;
+  const FilePtr file = OpenRegularFile(path, &size);
+  std::array<png_byte, kSignatureBytes> signature{};
+  if (!file || std::fread(signature.data(), 1, signature.size(), file.get()) != signature.size() ||
+      png_sig_cmp(signature.data(), 0, signature.size()) != 0) {
     return nullptr;
   }
   png_structp png =
@@ -150,9 +189,8 @@ ImagePtr DecodePng(const uint8_t* data, size_t size) {
     return nullptr;
   }
   png_infop info = png_create_info_struct(png);
-  MemorySource source{data, size, 0};
   DecodeBuffers buffers;
-  const bool decoded = info && Decode(png, info, &source, &buffers);
+  const bool decoded = info && Decode(png, info, file.get(), size, &buffers);
   png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
   if (!decoded) {
     return nullptr;
@@ -168,37 +206,23 @@ ImagePtr DecodePng(const uint8_t* data, size_t size) {
   }
 }
 
-ImagePtr DecodePngFile(const char* path) {
-  // Only a regular file is an image file. The type is checked before opening, because
-  // opening a FIFO waits for a writer that may never come.
-  struct stat status {};
-  if (!path || ::stat(path, &status) != 0 || !S_ISREG(status.st_mode)) {
-    return nullptr;
+bool ReadPngSize(const char* path, int* width, int* height) {
+  off_t size = 0;
+  const FilePtr file = OpenRegularFile(path, &size);
+  std::array<png_byte, kSizeBytes> header{};
+  if (!file || std::fread(header.data(), 1, header.size(), file.get()) != header.size() ||
+      png_sig_cmp(header.data(), 0, kSignatureBytes) != 0 || ReadBigEndian(&header[8]) != 13 ||
+      std::memcmp(&header[12], "IHDR", 4) != 0) {
+    return false;
   }
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return nullptr;
+  const png_uint_32 w = ReadBigEndian(&header[16]);
+  const png_uint_32 h = ReadBigEndian(&header[20]);
+  if (w == 0 || h == 0 || !WithinPixelLimit(w, h)) {
+    return false;
   }
-  std::vector<uint8_t> bytes;
-  bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-  try {
-    if (read) {
-      bytes.resize(static_cast<size_t>(status.st_size));
-    }
-  } catch (const std::bad_alloc&) {
-    read = false;
-  }
-  size_t done = 0;
-  while (read && done < bytes.size()) {
-    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    read = got > 0;
-    done += read ? static_cast<size_t>(got) : 0;
-  }
-  ::close(fd);
-  return read ? DecodePng(bytes.data(), bytes.size()) : nullptr;
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return true;
 }
 
 bool EncodePng(const Pixel* first, size_t pitch, int width, int height, bool withAlpha,

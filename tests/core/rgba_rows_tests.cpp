@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "kit/kit.h"
-#include "kit/png_codec.h"
 #include "tests/core/support/test_png.h"
 #include "tests/kit/support/unwritten_fifo.h"
 

@@ -112,6 +112,37 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
              static_cast<std::streamsize>(bytes.size()));
 }
 
+// The signature and header chunk of an 8-bit RGBA PNG of width x height, and nothing else.
+std::vector<uint8_t> PngHeader(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+  for (const uint32_t value : {width, height}) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      bytes.push_back(static_cast<uint8_t>(value >> shift));
+    }
+  }
+  bytes.insert(bytes.end(), {8, PNG_COLOR_TYPE_RGB_ALPHA, 0, 0, 0});
+  const uLong crc = crc32(crc32(0, nullptr, 0), bytes.data() + 12, 17);
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    bytes.push_back(static_cast<uint8_t>(crc >> shift));
+  }
+  return bytes;
+}
+
+// What this thread has read from files so far, in bytes, as the kernel counts it.
+uint64_t BytesReadByThisThread() {
+  std::ifstream io("/proc/thread-self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") {
+      return value;
+    }
+  }
+  ADD_FAILURE() << "no read count in /proc/thread-self/io";
+  return 0;
+}
+
 TEST_F(ImageFileTest, LoadsEveryKindOfPngAsRgba8) {
   struct Case {
     const char* name;
@@ -181,6 +212,10 @@ TEST_F(ImageFileTest, LoadsEveryKindOfPngAsRgba8) {
     EXPECT_EQ(height, c.spec.height);
     EXPECT_EQ(PixelsOf(image), c.expected);
     DeleteImage(image);
+    width = height = 0;
+    ASSERT_EQ(GetImageFileSize(path.c_str(), &width, &height), 0);
+    EXPECT_EQ(width, c.spec.width);
+    EXPECT_EQ(height, c.spec.height);
   }
 }
 
@@ -283,15 +318,8 @@ TEST_F(ImageFileTest, DamagedOrForeignFilesFailWithoutCrashing) {
   std::vector<uint8_t> flipped = bytes;
   flipped[bytes.size() / 2] ^= 0x55;  // inside the image data: its CRC no longer matches
   files.push_back({"corrupted", flipped});
-  // A header that claims a huge image, followed by nothing.
-  std::vector<uint8_t> huge(bytes.begin(), bytes.begin() + 33);
-  huge[16] = 0x00, huge[17] = 0x00, huge[18] = 0x3E, huge[19] = 0x80;  // width 16000
-  huge[20] = 0x00, huge[21] = 0x00, huge[22] = 0x3E, huge[23] = 0x80;  // height 16000
-  const uLong crc = crc32(crc32(0, nullptr, 0), huge.data() + 12, 17);
-  for (int i = 0; i < 4; ++i)
-    huge[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
-  files.push_back({"huge header", huge});
-  for (int i = 0; i < 200; ++i) {  // random damage anywhere
+  files.push_back({"huge header", PngHeader(16000, 16000)});  // followed by nothing
+  for (int i = 0; i < 200; ++i) {                             // random damage anywhere
     std::vector<uint8_t> damaged = bytes;
     damaged[8 + random() % (damaged.size() - 8)] = static_cast<uint8_t>(random());
     files.push_back({"random damage", damaged});
@@ -314,6 +342,41 @@ TEST_F(ImageFileTest, DamagedOrForeignFilesFailWithoutCrashing) {
   EXPECT_EQ(LoadImageFile(m_folder.c_str(), 0), -1);
   EXPECT_EQ(LoadImageFile(nullptr, 0), -1);
   EXPECT_EQ(LoadPixelImage(Path("missing.png").c_str()), -1);
+}
+
+// However large a file is, one that its first bytes show to be no image the kit loads is read
+// no further: no PNG signature, a header claiming more pixels than are loaded, a header
+// followed by no chunk at all. The files are sparse, so they take no space on disk.
+TEST_F(ImageFileTest, FilesRefusedByTheirFirstBytesAreReadNoFurther) {
+  constexpr uintmax_t kFileBytes = uintmax_t{256} << 20;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> start;  // zeros after it
+    bool sizeKnown;              // whether GetImageFileSize takes the header
+  };
+  const Case cases[] = {
+      {"zeros", {}, false},
+      {"too many pixels", PngHeader(32768, 32768), false},
+      {"no chunk after the header", PngHeader(4096, 4096), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path("big.png");
+    WriteBytes(path, c.start);
+    fs::resize_file(path, kFileBytes);
+    const uint64_t before = BytesReadByThisThread();
+    const int image = LoadImageFile(path.c_str(), 0);
+    const int pixelImage = LoadPixelImage(path.c_str());
+    int width = 0;
+    int height = 0;
+    const int sized = GetImageFileSize(path.c_str(), &width, &height);
+    const uint64_t read = BytesReadByThisThread() - before;
+    EXPECT_EQ(image, -1);
+    EXPECT_EQ(pixelImage, -1);
+    EXPECT_EQ(sized, c.sizeKnown ? 0 : -1);
+    EXPECT_EQ(width, c.sizeKnown ? 4096 : 0);
+    EXPECT_LT(read, uint64_t{1} << 20);
+  }
 }
 
 // A FIFO named like an image (dropped, or stored in work data) is no image, and the loaders
