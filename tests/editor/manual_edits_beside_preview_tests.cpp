@@ -56,11 +56,6 @@ TEST(ManualEditsBesidePreview, EditsAndNudgesLandWhileThePreviewDraws) {
   manualEditorOpen = 1;
 
   StartPreviewThread();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (kitWindow == nullptr && previewThreadEnded == 0 &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
   ASSERT_NE(kitWindow, nullptr) << "the preview thread did not start its window";
   KeyImageRecord& keyImage = *layerTable[0]->keyImages[0];
 
