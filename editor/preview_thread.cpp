@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -211,9 +213,21 @@ void ApplyKitSettings() {
   SetClearColor(255, 255, 255);
 }
 
-int EndThread(int result) {
-  previewThreadEnded = 1;
-  return result;
+// Starts the kit with the back buffer as draw target and publishes its window; false, with
+// the kit down again, when either step fails.
+bool StartKit() {
+  if (InitializeKit() < 0) {
+    return false;
+  }
+  if (SetDrawTarget(kBackBuffer) != 0) {
+    ShutdownKit();
+    return false;
+  }
+  SetBlendMode(kBlendPremultipliedAlpha, 255);
+  kitWindow = GetKitWindowHandle();
+  SetDrawClipRect(0, 0, kPreviewSize, kPreviewSize);
+  SetTextureFilter(kFilterBilinear);
+  return true;
 }
 
 }  // namespace
@@ -261,7 +275,7 @@ void DrawPreviewFrame(PreviewState& state, PreviewVertexBuffers& buffers,
   }
 }
 
-int PreviewThread() {
+int PreviewThread(std::latch& kitStartEnded) {
   PreviewState state;
   state.grey = MakeColorCode(128, 128, 128);
   state.white = MakeColorCode(255, 255, 255);
@@ -270,17 +284,12 @@ int PreviewThread() {
   previewVertexBuffers = buffers.get();
 
   ApplyKitSettings();
-  if (InitializeKit() < 0) {
-    return EndThread(-1);
+  if (!StartKit()) {
+    previewThreadEnded = 1;
+    kitStartEnded.count_down();
+    return -1;
   }
-  if (SetDrawTarget(kBackBuffer) != 0) {
-    ShutdownKit();
-    return EndThread(-1);
-  }
-  SetBlendMode(kBlendPremultipliedAlpha, 255);
-  kitWindow = GetKitWindowHandle();
-  SetDrawClipRect(0, 0, kPreviewSize, kPreviewSize);
-  SetTextureFilter(kFilterBilinear);
+  kitStartEnded.count_down();
 
   unsigned char keys[kKeyCount] = {};
   while (ProcessKitMessages() != -1) {
@@ -291,13 +300,21 @@ int PreviewThread() {
   }
   kitWindow = nullptr;
   ShutdownKit();
-  return EndThread(0);
+  previewThreadEnded = 1;
+  return 0;
 }
 
 void StartPreviewThread() {
   static std::once_flag started;
   std::call_once(started, [] {
+    // SDL's X11 start switches the process locale to open its input method and then puts it
+    // back, freeing the old locale's name while this thread's Xlib may be reading it. The C
+    // library's locale has no lock, so this thread does no more toolkit work until the kit's
+    // start has ended. The latch outlives the call: the thread may still be inside count_down
+    // when the wait returns.
+    static std::latch kitStartEnded{1};
     previewThreadEnded = 0;
-    std::thread(PreviewThread).detach();
+    std::thread(PreviewThread, std::ref(kitStartEnded)).detach();
+    kitStartEnded.wait();
   });
 }

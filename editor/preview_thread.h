@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <latch>
 
 #include "core/synthesis.h"
 #include "kit/kit.h"
@@ -36,10 +37,12 @@ struct PreviewState {
   uint32_t white = 0;
 };
 
-// The thread's body: sets the kit up, then runs the frame loop until the kit window is gone.
-// Returns -1 when the kit cannot start (the editor then runs without a preview), else 0.
-// Whatever the reason, sets previewThreadEnded just before it returns.
-int PreviewThread();
+// The thread's body: sets the kit up, counts `kitStartEnded` down once the start has ended
+// (kitWindow is set by then, or previewThreadEnded when it failed), then runs the frame loop
+// until the kit window is gone. Returns -1 when the kit cannot start (the editor then runs
+// without a preview), else 0. Whatever the reason, sets previewThreadEnded just before it
+// returns.
+int PreviewThread(std::latch& kitStartEnded);
 
 // Draws one frame into the current draw target: the checkerboard, then the display mode.
 // `keys` is the frame's keyboard snapshot (B and N hide lists and overlays).
@@ -50,6 +53,7 @@ void DrawPreviewFrame(PreviewState& state, PreviewVertexBuffers& buffers,
 // that moves 8 levels on at every call.
 void DrawMeshOverlay(int32_t count, const Vertex2D* list);
 
-// Starts the preview thread once per process; later calls do nothing. The thread is never
-// waited for.
+// Starts the preview thread once per process and returns once the kit's start on it has
+// ended: kitWindow is set then, or previewThreadEnded is 1 when the kit could not start.
+// Later calls do nothing. The thread itself is never waited for.
 void StartPreviewThread();

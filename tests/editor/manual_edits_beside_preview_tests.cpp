@@ -56,9 +56,6 @@ TEST(ManualEditsBesidePreview, EditsAndNudgesLandWhileThePreviewDraws) {
   manualEditorOpen = 1;
 
   StartPreviewThread();
-  while (kitWindow == nullptr && previewThreadEnded == 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
   ASSERT_NE(kitWindow, nullptr) << "the preview thread did not start its window";
   KeyImageRecord& keyImage = *layerTable[0]->keyImages[0];
 
