@@ -282,10 +282,9 @@ class PictureWindow : public TweenaryDialog {
     }
   }
 
-  // The picture and the trace as the current view shows them, over the checkerboard. Scaling
-  // them is a pass over every pixel of both, so it is redone only when the zoom, the offset or
-  // the panel's size differ from the last paint of this side; the pictures themselves change
-  // only with new resources.
+  // The picture and the trace as the current view shows them, over the checkerboard. They are
+  // scaled anew only when the zoom, the offset or the panel's size differ from this side's last
+  // scaling; the pictures themselves change only with new resources.
   void DrawPictures(wxMemoryDC& dc) {
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
     if (!gc) {

@@ -14,7 +14,7 @@ extern wxWindow* leftPictureWindow;
 
 // How often the windows have scaled their pictures to a view since the program started: once
 // per side at its first paint and again only after the zoom, the offset or the window's
-// picture size has changed. Each scaling is a pass over every pixel of the pictures.
+// picture size has changed, not on every tick.
 extern int64_t pictureScalings;
 
 // Creates and shows one picture window owned by `panel`. The first created after the panel

@@ -476,7 +476,6 @@ TEST_F(ManualPanelTest, PicturesShowTheStoredColoursAndTheTraceAtItsOwnSize) {
   EXPECT_GT(traced[1], 100);
 }
 
-// The keys are read from the X server, whichever window has the focus.
 // Scaling the pictures is a pass over all their pixels: each window scales at its first paint
 // and again only after the view has changed, not on every tick.
 TEST_F(ManualPanelTest, PicturesAreScaledAgainOnlyWhenTheViewChanges) {
@@ -554,6 +553,7 @@ TEST_F(ManualPanelTest, PicturesFollowEveryChangeOfTheViewAndOfTheKeyImages) {
   }
 }
 
+// The keys are read from the X server, whichever window has the focus.
 TEST_F(ManualPanelTest, HeldZAndAnArrowNudgeTheLeftHalf) {
   for (int half = 0; half < 2; ++half) {
     Current().points[half][4] =
