@@ -21,12 +21,14 @@
 #include "editor/picture_input.h"
 #include "editor/picture_view.h"
 #include "editor/ui/dialog_layout.h"
+#include "editor/ui/scaled_picture.h"
 
 // Last: Xlib defines macros (None, Status, ...) that other headers must not see.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 wxWindow* leftPictureWindow = nullptr;
+int64_t pictureScalings = 0;
 
 namespace {
 
@@ -35,14 +37,21 @@ constexpr unsigned char kTraceAlpha = 64;
 
 class PictureWindow;
 
+// A side's picture and trace as scaled for the view it was made at.
+struct ScaledPictures {
+  PictureView view;
+  wxGraphicsBitmap bitmap;  // null until the side's first paint
+};
+
 // What both windows draw with, made when the left window is created and released by the
 // first window that closes.
 struct PictureResources {
   int32_t width = 0;  // the layer's size when the windows were created
   int32_t height = 0;
   wxBitmap panelBitmap;  // the picture at the fit zoom; every paint composes here
-  std::array<std::optional<wxBitmap>, 2> pictures;  // per side, as decoded
-  std::array<std::optional<wxBitmap>, 2> traces;    // per side, at a quarter opacity
+  std::array<std::optional<wxImage>, 2> pictures;  // per side, as decoded
+  std::array<std::optional<wxImage>, 2> traces;    // per side, at a quarter opacity
+  std::array<ScaledPictures, 2> scaled;            // per side, kept while the view holds
 };
 
 std::unique_ptr<PictureResources> resources;
@@ -89,15 +98,8 @@ std::optional<wxImage> WithinLayer(std::optional<wxImage> image, int32_t width, 
       wxRect(0, 0, std::min(image->GetWidth(), width), std::min(image->GetHeight(), height)));
 }
 
-std::optional<wxBitmap> PictureBitmap(const std::optional<wxImage>& image) {
-  if (!image) {
-    return std::nullopt;
-  }
-  return wxBitmap(*image, 32);
-}
-
 // The same picture with its alpha scaled for a constant-opacity blend.
-std::optional<wxBitmap> TraceBitmap(std::optional<wxImage> image) {
+std::optional<wxImage> TraceImage(std::optional<wxImage> image) {
   if (!image) {
     return std::nullopt;
   }
@@ -106,7 +108,7 @@ std::optional<wxBitmap> TraceBitmap(std::optional<wxImage> image) {
   for (size_t i = 0; i < count; ++i) {
     alpha[i] = static_cast<unsigned char>((alpha[i] * kTraceAlpha + 127) / 255);
   }
-  return wxBitmap(*image, 32);
+  return image;
 }
 
 const char* KeyImagePath(int32_t layer, int32_t slot) {
@@ -140,18 +142,16 @@ void MakeResources() {
                                 std::max(1, static_cast<int>(baseZoom * layer->height)), 24);
   const int32_t count = std::max(1, layer->keyImageCount);
   const std::array<int32_t, 2> slots{currentKeyImage, (currentKeyImage + 1) % count};
-  std::array<std::optional<wxImage>, 2> pictures;
   for (int side = 0; side < 2; ++side) {
-    pictures[side] = DecodeKeyImage(currentLayer, slots[side]);
-    resources->pictures[side] = PictureBitmap(pictures[side]);
+    resources->pictures[side] = DecodeKeyImage(currentLayer, slots[side]);
   }
   if (traceLayerIndex < 0) {
     return;
   }
   for (int side = 0; side < 2; ++side) {
     resources->traces[side] =
-        TraceBitmap(traceLayerIndex == currentLayer ? pictures[side]
-                                                    : DecodeKeyImage(traceLayerIndex, slots[side]));
+        TraceImage(traceLayerIndex == currentLayer ? resources->pictures[side]
+                                                   : DecodeKeyImage(traceLayerIndex, slots[side]));
   }
 }
 
@@ -256,7 +256,7 @@ class PictureWindow : public TweenaryDialog {
     const int32_t width = static_cast<int32_t>(editorZoom * resources->width);
     const int32_t height = static_cast<int32_t>(editorZoom * resources->height);
     DrawEditorCheckerboard(dc, width, height);
-    DrawPictures(dc, width, height);
+    DrawPictures(dc);
 
     if (editTool != ToolCursor && IsActive()) {
       const int32_t r = static_cast<int32_t>(brushRadius * editorZoom);
@@ -282,22 +282,26 @@ class PictureWindow : public TweenaryDialog {
     }
   }
 
-  // Each picture's layer-sized source rectangle goes to the zoomed width x height at the view
-  // offset; a picture smaller than the layer covers only its own part of it.
-  void DrawPictures(wxMemoryDC& dc, int32_t width, int32_t height) {
+  // The picture and the trace as the current view shows them, over the checkerboard. They are
+  // scaled anew only when the zoom, the offset or the panel's size differ from this side's last
+  // scaling; the pictures themselves change only with new resources.
+  void DrawPictures(wxMemoryDC& dc) {
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
-    if (!gc || resources->width <= 0 || resources->height <= 0) {
+    if (!gc) {
       return;
     }
-    gc->SetInterpolationQuality(wxINTERPOLATION_NONE);
-    const double scaleX = static_cast<double>(width) / resources->width;
-    const double scaleY = static_cast<double>(height) / resources->height;
-    for (const auto* bitmap : {&resources->pictures[m_side], &resources->traces[m_side]}) {
-      if (*bitmap) {
-        gc->DrawBitmap(**bitmap, viewOffset.x, viewOffset.y, (*bitmap)->GetWidth() * scaleX,
-                       (*bitmap)->GetHeight() * scaleY);
-      }
+    ScaledPictures& scaled = resources->scaled[m_side];
+    const PictureView view{editorZoom, viewOffset, resources->panelBitmap.GetSize()};
+    if (scaled.bitmap.IsNull() || scaled.view != view) {
+      const auto& picture = resources->pictures[m_side];
+      const auto& trace = resources->traces[m_side];
+      scaled.bitmap = gc->CreateBitmapFromImage(
+          ScalePictures(picture ? &*picture : nullptr, trace ? &*trace : nullptr, resources->width,
+                        resources->height, view));
+      scaled.view = view;
+      ++pictureScalings;
     }
+    gc->DrawBitmap(scaled.bitmap, 0, 0, view.size.x, view.size.y);
   }
 
   static void DrawTriangle(wxDC& dc, const wxPen& pen, const MeshTriangle& triangle) {

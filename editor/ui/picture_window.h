@@ -12,6 +12,11 @@ class wxWindow;
 // changes.
 extern wxWindow* leftPictureWindow;
 
+// How often the windows have scaled their pictures to a view since the program started: once
+// per side at its first paint and again only after the zoom, the offset or the window's
+// picture size has changed, not on every tick.
+extern int64_t pictureScalings;
+
 // Creates and shows one picture window owned by `panel`. The first created after the panel
 // has set `pictureWindowsCreated` to 0 is the left one; it also sets up the view and decodes
 // the pictures of the current selection for both.

@@ -1,14 +1,17 @@
 #include "editor/ui/manual_panel.h"
+#include "tests/editor_ui/support/screen_pixels.h"
 #include "tests/editor_ui/support/test_images.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -33,6 +37,9 @@
 #include "editor/ui/picture_window.h"
 #include "kit/kit.h"
 #include "tests/core/support/test_png.h"
+
+// Last: Xlib defines macros (None, Status, ...) that other headers must not see.
+#include <X11/Xlib.h>
 
 // GTK and fontconfig keep caches for the life of the process that LeakSanitizer reports as
 // leaks; they are not ours, so leak checking is off for this window test only.
@@ -151,6 +158,81 @@ std::array<int, 3> ShownColour(wxWindow* window, wxPoint at, const std::filesyst
   GetPixelImagePixel(image, 0, 0, &colour[0], &colour[1], &colour[2], nullptr);
   DeletePixelImage(image);
   return colour;
+}
+
+// The colour of 40 x 40 block (bx, by) of the block pictures written for `picture`: every
+// block of every picture differs from the others.
+std::array<int, 3> BlockColour(int picture, int bx, int by) {
+  return {30 * bx + 5 * picture, 40 * by + 7 * picture, 60 * picture + 30};
+}
+
+// Writes an opaque width x height picture of 40 x 40 blocks in the colours of `picture`.
+void WriteBlockPng(const std::string& path, int width, int height, int picture) {
+  TestPng png;
+  png.width = width;
+  png.height = height;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::array<int, 3> colour = BlockColour(picture, x / 40, y / 40);
+      png.data.insert(png.data.end(),
+                      {static_cast<uint8_t>(colour[0]), static_cast<uint8_t>(colour[1]),
+                       static_cast<uint8_t>(colour[2]), 255});
+    }
+  }
+  ASSERT_TRUE(WriteTestPng(path, png));
+}
+
+// Checks that `window` shows the block picture `picture` of a width x height layer at the
+// current view: at the centre of every block that lies well inside the window, the display
+// shows that block's colour. Returns how many blocks were checked.
+int ExpectBlocksShown(wxWindow* window, int picture, int width, int height) {
+  // Every drawing request the program has sent has reached the display.
+  XSync(static_cast<Display*>(wxGetX11Display()), False);
+  const wxSize client = window->GetClientSize();
+  const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
+  const std::vector<char> pixels = ScreenPixels(origin.x, origin.y, client.x, client.y);
+  int checked = 0;
+  for (int by = 0; by < height / 40; ++by) {
+    for (int bx = 0; bx < width / 40; ++bx) {
+      const PixelPoint at = ImageToPanel(40 * bx + 20, 40 * by + 20, viewOffset);
+      if (at.x < 10 || at.y < 10 || at.x >= client.x - 10 || at.y >= client.y - 10) {
+        continue;
+      }
+      const size_t i = (static_cast<size_t>(at.y) * client.x + at.x) * 4;  // B, G, R, unused
+      const std::array<int, 3> shown = {static_cast<uint8_t>(pixels[i + 2]),
+                                        static_cast<uint8_t>(pixels[i + 1]),
+                                        static_cast<uint8_t>(pixels[i])};
+      EXPECT_EQ(shown, BlockColour(picture, bx, by)) << "block " << bx << ", " << by;
+      ++checked;
+    }
+  }
+  return checked;
+}
+
+// Counts the paints of each window while it lives.
+class PaintWatch : public wxEventFilter {
+ public:
+  PaintWatch() { wxEvtHandler::AddFilter(this); }
+  ~PaintWatch() override { wxEvtHandler::RemoveFilter(this); }
+  PaintWatch(const PaintWatch&) = delete;
+  PaintWatch& operator=(const PaintWatch&) = delete;
+
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_PAINT) {
+      ++paints[event.GetEventObject()];
+    }
+    return Event_Skip;
+  }
+
+  std::map<wxObject*, int> paints;
+};
+
+// Lets the windows paint until they have painted `paints` times more in all.
+void RunPaints(int paints) {
+  const int32_t phase = meshGreyPhase;
+  ASSERT_TRUE(RunUntil([phase, paints] {
+    return (meshGreyPhase - phase + 512) % 512 >= 9 * paints;  // every paint adds 9
+  }));
 }
 
 // Stands in for the main window and remembers whether its Close is enabled.
@@ -392,6 +474,83 @@ TEST_F(ManualPanelTest, PicturesShowTheStoredColoursAndTheTraceAtItsOwnSize) {
   const std::array<int, 3> traced = ShownColour(right, wxPoint(100, 100), shot);
   EXPECT_LT(traced[0], 100);
   EXPECT_GT(traced[1], 100);
+}
+
+// Scaling the pictures is a pass over all their pixels: each window scales at its first paint
+// and again only after the view has changed, not on every tick.
+TEST_F(ManualPanelTest, PicturesAreScaledAgainOnlyWhenTheViewChanges) {
+  const int64_t before = pictureScalings;
+  ReopenPanel();
+  ASSERT_TRUE(RunUntil([before] { return pictureScalings >= before + 2; }));
+  RunPaints(10);
+  EXPECT_EQ(pictureScalings, before + 2);
+
+  SendWheel(leftPictureWindow, wxPoint(200, 100), wxMOUSE_WHEEL_VERTICAL);
+  ASSERT_TRUE(RunUntil([before] { return pictureScalings >= before + 4; }));
+  RunPaints(10);
+  EXPECT_EQ(pictureScalings, before + 4);
+}
+
+// Whatever changes, the windows show their pictures as the current view places them, never a
+// picture scaled for an earlier view or from earlier files.
+TEST_F(ManualPanelTest, PicturesFollowEveryChangeOfTheViewAndOfTheKeyImages) {
+  LayerRecord& layer = *layerTable[0];
+  const auto writePictures = [&](int width, int height) {
+    for (int i = 0; i < 3; ++i) {
+      WriteBlockPng(layer.keyImages[i]->path.data(), width, height, i);
+    }
+  };
+  writePictures(320, 240);
+  struct Step {
+    const char* change;
+    std::function<void()> apply;
+  };
+  const std::vector<Step> steps = {
+      {"opening", [this] { ReopenPanel(); }},
+      {"a wheel step",
+       [] { SendWheel(leftPictureWindow, wxPoint(300, 200), wxMOUSE_WHEEL_VERTICAL); }},
+      {"the offset alone",
+       [] {
+         viewOffset = {viewOffset.x - 37, viewOffset.y - 23};
+       }},
+      {"the zoom alone", [] { editorZoom += 0.6; }},
+      {"back to the fit view",
+       [] {
+         editorZoom = baseZoom;
+         viewOffset = {0, 0};
+       }},
+      // The fit view again, with other pictures and then with a layer of another size.
+      {"another key image", [] { currentKeyImage = 0; }},
+      {"another layer size",
+       [&] {
+         writePictures(320, 160);
+         layer.width = 320;
+         layer.height = 160;
+         currentKeyImage = 1;
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    const int64_t before = pictureScalings;
+    step.apply();
+    ASSERT_TRUE(RunUntil([before] { return pictureScalings >= before + 2; }));
+    // The panel overlaps the left window: raised over it, each window paints once more.
+    const auto windows = PictureWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    PaintWatch watch;
+    for (wxWindow* window : windows) {
+      window->Raise();
+    }
+    ASSERT_TRUE(RunUntil([&] {
+      return std::all_of(windows.begin(), windows.end(),
+                         [&](wxWindow* window) { return watch.paints[window] > 0; });
+    }));
+    for (wxWindow* window : windows) {
+      const int side = window == leftPictureWindow ? 0 : 1;
+      EXPECT_GT(ExpectBlocksShown(window, (currentKeyImage + side) % 3, layer.width, layer.height),
+                0);
+    }
+  }
 }
 
 // The keys are read from the X server, whichever window has the focus.
