@@ -33,6 +33,7 @@
 #include "editor/ui/picture_window.h"
 #include "kit/kit.h"
 #include "tests/core/support/test_png.h"
+#include "tests/editor_ui/support/test_app.h"
 
 // GTK and fontconfig keep caches for the life of the process that LeakSanitizer reports as
 // leaks; they are not ours, so leak checking is off for this window test only.
@@ -46,19 +47,6 @@ std::string FileName(const char* format, int number) {
   char name[64];
   std::snprintf(name, sizeof name, format, number);
   return name;
-}
-
-// Lets the event loop run (timers, paints) until `done` holds or ten seconds have passed.
-bool RunUntil(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) {
-      return false;
-    }
-    wxTheApp->Yield(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
 }
 
 std::vector<wxWindow*> PictureWindows() {
