@@ -468,8 +468,8 @@ TEST_F(MainWindowTest, ProgressDialogShowsEachUpdateWhenItIsMade) {
     const wxRect area = dialog->GetScreenRect();
     for (const auto& [label, percent] : steps) {
       // Each step is a change of its own, not part of a quick stream of changes (which the
-      // dialog may leave to its sampling): its last frame is a while ago. Only a longer
-      // pause than asked for can happen here, which changes nothing.
+      // dialog may leave to its sampling): its last frame is a while ago. A busy machine only
+      // makes the pause longer, and that step more surely its own.
       RunLoopFor(200);
       SetProgressLabel(label);
       SetProgressPercent(percent);
