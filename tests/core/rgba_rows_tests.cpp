@@ -5,10 +5,13 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "kit/kit.h"
 #include "tests/core/support/test_png.h"
-#include "tests/kit/support/unwritten_fifo.h"
+#include "tests/kit/support/fed_fifo.h"
 
 namespace {
 
@@ -153,11 +156,16 @@ TEST_F(RgbaRowsTest, MissingOrBrokenFilesDoNotLoad) {
 
 TEST_F(RgbaRowsTest, OnlyRegularFilesLoadAndAFifoIsNotWaitedFor) {
   EXPECT_FALSE(LoadPngAsBitmap(folder_.string().c_str()));
+  // Not even a whole good PNG that a writer sends into the FIFO is taken.
+  const std::string good = (folder_ / "good.png").string();
+  ASSERT_TRUE(WriteTestPng(good, Png(2, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 77})));
+  std::ifstream goodFile(good, std::ios::binary);
+  const std::vector<uint8_t> sent{std::istreambuf_iterator<char>(goodFile),
+                                  std::istreambuf_iterator<char>()};
   const std::string fifo = (folder_ / "pipe.png").string();
   ASSERT_TRUE(MakeFifo(fifo));
-  bool loaded = true;
-  EXPECT_TRUE(EndsWithoutAWriter(fifo, [&] { loaded = LoadPngAsBitmap(fifo.c_str()) != nullptr; }));
-  EXPECT_FALSE(loaded);
+  EXPECT_FALSE(
+      ReadBesideFedFifo(fifo, sent, [&] { return LoadPngAsBitmap(fifo.c_str()) != nullptr; }));
 }
 
 // A small file can claim a huge image; what the kit refuses to load, the matcher and the

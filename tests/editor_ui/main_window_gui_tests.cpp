@@ -63,16 +63,19 @@ void PressButton(wxWindow* dialog, int id) {
   dialog->GetEventHandler()->ProcessEvent(click);
 }
 
+wxWindow* ManualPanel() {
+  wxWindow* panel = wxWindow::FindWindowByName("IDD_MANUBOTTON");
+  return panel != nullptr && !panel->IsBeingDeleted() ? panel : nullptr;
+}
+
 // Closes the manual panel, as often as a pending re-creation of its picture windows needs,
-// until manual mode has ended.
+// until manual mode has ended. A close is taken once the picture windows have closed for it:
+// the panel then ends, or, with a re-creation pending, opens them again (clearing the close
+// request) and needs another close.
 void EndManualMode() {
-  for (int waited = 0; waited < 5000; waited += 100) {
-    wxWindow* panel = wxWindow::FindWindowByName("IDD_MANUBOTTON");
-    if (panel == nullptr || panel->IsBeingDeleted()) {
-      break;
-    }
+  while (wxWindow* panel = ManualPanel()) {
     panel->Close();
-    RunLoopFor(100);
+    ASSERT_TRUE(RunUntil([] { return ManualPanel() == nullptr || closePictureWindows == 0; }));
   }
   EXPECT_EQ(manualEditorOpen, 0);
 }
@@ -416,14 +419,11 @@ TEST_F(MainWindowTest, ProgressDialogShowsTheWorkAndClosesHalfASecondAfterItsEnd
   dialog->Close();
   EXPECT_TRUE(ProgressDialogShown(&label, &percent));
 
+  // The end is shown at once; the dialog then closes by itself.
   SetProgressPercent(100);
-  RunLoopFor(200);
   ASSERT_TRUE(ProgressDialogShown(&label, &percent));
   EXPECT_EQ(percent, 100);
-  for (int waited = 0; waited < 5000 && ProgressDialogShown(&label, &percent); waited += 100) {
-    RunLoopFor(100);
-  }
-  EXPECT_FALSE(ProgressDialogShown(&label, &percent));
+  EXPECT_TRUE(RunUntil([&] { return !ProgressDialogShown(&label, &percent); }));
   EXPECT_EQ(progressPercent, 0);
 }
 
@@ -434,7 +434,6 @@ TEST_F(MainWindowTest, ProgressDialogOfANewWorkStartsEmptyWhileTheLastOneWaitsOu
   StartProgressDialog();
   SetProgressPercent(0);
   SetProgressPercent(100);
-  RunLoopFor(100);
   std::string label;
   int percent = -1;
   ASSERT_TRUE(ProgressDialogShown(&label, &percent));
@@ -446,10 +445,7 @@ TEST_F(MainWindowTest, ProgressDialogOfANewWorkStartsEmptyWhileTheLastOneWaitsOu
   EXPECT_EQ(percent, 0);
   EXPECT_EQ(progressPercent, 0);
   SetProgressPercent(100);
-  for (int waited = 0; waited < 5000 && ProgressDialogShown(&label, &percent); waited += 100) {
-    RunLoopFor(100);
-  }
-  EXPECT_FALSE(ProgressDialogShown(&label, &percent));
+  EXPECT_TRUE(RunUntil([&] { return !ProgressDialogShown(&label, &percent); }));
 }
 
 // Each label and percentage is on the screen as soon as the worker has set it, although the
@@ -471,10 +467,14 @@ TEST_F(MainWindowTest, ProgressDialogShowsEachUpdateWhenItIsMade) {
     ASSERT_NE(dialog, nullptr);
     const wxRect area = dialog->GetScreenRect();
     for (const auto& [label, percent] : steps) {
+      // Each step is a change of its own, not part of a quick stream of changes (which the
+      // dialog may leave to its sampling): its last frame is a while ago. A busy machine only
+      // makes the pause longer, and that step more surely its own.
+      RunLoopFor(200);
       SetProgressLabel(label);
       SetProgressPercent(percent);
       const std::vector<char> shownAtOnce = ScreenPixels(area.x, area.y, area.width, area.height);
-      RunLoopFor(200);
+      EXPECT_TRUE(RunUntilRedrawn(dialog));
       EXPECT_TRUE(shownAtOnce == ScreenPixels(area.x, area.y, area.width, area.height))
           << label << " " << percent;
     }
@@ -482,10 +482,9 @@ TEST_F(MainWindowTest, ProgressDialogShowsEachUpdateWhenItIsMade) {
     commands.Exit();
   });
   commands.Run();
-  for (int waited = 0; waited < 5000 && wxWindow::FindWindowByName("IDD_LOADSAVING");
-       waited += 100) {
-    RunLoopFor(100);
-  }
+  std::string label;
+  int percent = -1;
+  EXPECT_TRUE(RunUntil([&] { return !ProgressDialogShown(&label, &percent); }));
 }
 
 // Picture windows that repaint on their tick keep the toolkit busy for as long as a repaint
@@ -507,10 +506,7 @@ TEST_F(MainWindowTest, ProgressUpdatesReturnWhileBigPictureWindowsRepaintWithout
   ASSERT_EQ(pictures.size(), 2u);
   std::string label;
   int percent = -1;
-  for (int waited = 0; waited < 5000 && ProgressDialogShown(&label, &percent); waited += 100) {
-    RunLoopFor(100);
-  }
-  ASSERT_FALSE(ProgressDialogShown(&label, &percent));
+  ASSERT_TRUE(RunUntil([&] { return !ProgressDialogShown(&label, &percent); }));
 
   // Each update may let the toolkit draw a few frames; an update that waits for the toolkit to
   // run dry never returns, so after this many paints the windows are hidden to end the test.

@@ -37,6 +37,7 @@
 #include "editor/ui/picture_window.h"
 #include "kit/kit.h"
 #include "tests/core/support/test_png.h"
+#include "tests/editor_ui/support/test_app.h"
 
 // Last: Xlib defines macros (None, Status, ...) that other headers must not see.
 #include <X11/Xlib.h>
@@ -53,19 +54,6 @@ std::string FileName(const char* format, int number) {
   char name[64];
   std::snprintf(name, sizeof name, format, number);
   return name;
-}
-
-// Lets the event loop run (timers, paints) until `done` holds or ten seconds have passed.
-bool RunUntil(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) {
-      return false;
-    }
-    wxTheApp->Yield(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
 }
 
 std::vector<wxWindow*> PictureWindows() {

@@ -41,13 +41,6 @@ extern "C" const char* __asan_default_options() {
 
 namespace {
 
-bool RunUntil(const std::function<bool()>& done) {
-  for (int waited = 0; waited < 10000 && !done(); waited += 20) {
-    RunLoopFor(20);
-  }
-  return done();
-}
-
 // What the process writes to stderr while this object lives (GTK prints its warnings there).
 class StderrCapture {
  public:
@@ -163,7 +156,7 @@ class WindowTextsTest : public ::testing::Test {
     StderrCapture printed;
     window = new MainWindow();
     window->Show();
-    RunLoopFor(300);
+    EXPECT_TRUE(RunUntilRedrawn(window));
     mainWindowPrinted = printed.Take();
     for (const char* name : {"a.png", "b.png"}) {
       WritePng((folder / name).string(), 320, 240);
@@ -180,10 +173,10 @@ class WindowTextsTest : public ::testing::Test {
     StderrCapture printed;
     bool seen = false;
     wxTheApp->CallAfter([&] {
-      RunLoopFor(300);
       wxWindow* dialog = Shown(name);
       ASSERT_NE(dialog, nullptr) << name;
       seen = true;
+      EXPECT_TRUE(RunUntilRedrawn(dialog)) << name;
       ExpectTextsWhole(dialog, name);
       close(dialog);
     });
@@ -231,8 +224,8 @@ TEST_F(WindowTextsTest, ManualPanelAndEditDialogsShowEveryTextWhole) {
   StderrCapture printed;
   window->MainWindowCommand(kManualModeButtonId);
   ASSERT_TRUE(RunUntil([] { return Shown("IDD_MANUBOTTON") != nullptr; }));
-  RunLoopFor(300);
   wxWindow* panel = Shown("IDD_MANUBOTTON");
+  ASSERT_TRUE(RunUntilRedrawn(panel));
   ExpectTextsWhole(panel, "IDD_MANUBOTTON");
   const std::string text = printed.Take();
   EXPECT_FALSE(HasGtkWarning(text)) << text;
@@ -257,9 +250,9 @@ TEST_F(WindowTextsTest, ProgressDialogShowsEveryTextWhole) {
   StartProgressDialog();
   SetProgressPercent(0);
   SetProgressLabel("作業用データを読み込んでいます");
-  RunLoopFor(300);
   wxWindow* dialog = Shown("IDD_LOADSAVING");
   ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(RunUntilRedrawn(dialog));
   ExpectTextsWhole(dialog, "IDD_LOADSAVING");
   SetProgressPercent(100);
   ASSERT_TRUE(RunUntil([] { return Shown("IDD_LOADSAVING") == nullptr; }));

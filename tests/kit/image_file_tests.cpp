@@ -16,8 +16,8 @@
 
 #include "kit/back_buffer.h"
 #include "kit/kit.h"
+#include "tests/kit/support/fed_fifo.h"
 #include "tests/kit/support/kit_pixels.h"
-#include "tests/kit/support/unwritten_fifo.h"
 
 namespace {
 
@@ -380,16 +380,18 @@ TEST_F(ImageFileTest, FilesRefusedByTheirFirstBytesAreReadNoFurther) {
 }
 
 // A FIFO named like an image (dropped, or stored in work data) is no image, and the loaders
-// must not wait for something to write into it.
+// must not wait for something to write into it: whatever a writer would send, even a whole
+// good PNG, is not taken.
 TEST_F(ImageFileTest, AFifoIsNoImageAndIsNotWaitedFor) {
+  const std::string good = Path("good.png");
+  ASSERT_TRUE(WritePng(
+      good,
+      {2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, std::vector<uint8_t>(2 * 2 * 4, 200), {}, {}}));
+  const std::vector<uint8_t> sent = FileBytes(good);
   const std::string fifo = Path("pipe.png");
   ASSERT_TRUE(MakeFifo(fifo));
-  int image = 0;
-  int pixelImage = 0;
-  EXPECT_TRUE(EndsWithoutAWriter(fifo, [&] { image = LoadImageFile(fifo.c_str(), 0); }));
-  EXPECT_TRUE(EndsWithoutAWriter(fifo, [&] { pixelImage = LoadPixelImage(fifo.c_str()); }));
-  EXPECT_EQ(image, -1);
-  EXPECT_EQ(pixelImage, -1);
+  EXPECT_EQ(ReadBesideFedFifo(fifo, sent, [&] { return LoadImageFile(fifo.c_str(), 0); }), -1);
+  EXPECT_EQ(ReadBesideFedFifo(fifo, sent, [&] { return LoadPixelImage(fifo.c_str()); }), -1);
 }
 
 // The PNG header's bit depth, colour type and interlace method.

@@ -1,27 +1,22 @@
 // Playback files and their atlases read from disk: only regular files are read, and a data
 // file is only shown with an atlas that holds every key image's rectangle.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <csignal>
 #include <fstream>
-#include <future>
 #include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "tests/core/support/test_png.h"
+#include "tests/kit/support/fed_fifo.h"
 #include "tests/viewer/support/playback_fixture.h"
 #include "viewer/playback_document.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 // One layer of 64 x 36 whose one key image fills it, at (atlasX, atlasY) in the atlas.
 std::vector<uint8_t> OneKeyImageFile(int32_t atlasX = 0, int32_t atlasY = 0) {
@@ -45,52 +40,6 @@ std::vector<uint8_t> FileBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// A reader that is refused a write ends with EPIPE instead of ending the test process.
-class IgnoredBrokenPipe {
- public:
-  IgnoredBrokenPipe() : previous_(std::signal(SIGPIPE, SIG_IGN)) {}
-  IgnoredBrokenPipe(const IgnoredBrokenPipe&) = delete;
-  IgnoredBrokenPipe& operator=(const IgnoredBrokenPipe&) = delete;
-  ~IgnoredBrokenPipe() { std::signal(SIGPIPE, previous_); }
-
- private:
-  void (*previous_)(int);
-};
-
-// Reads the playback file at path on another thread while standing ready to feed the FIFO
-// fifoPath: should the reader open the FIFO (and so wait there for a writer), it is given
-// bytes, a whole readable file. So only a reader that never reads the FIFO gets none of it,
-// and however the threads are scheduled the read ends.
-std::unique_ptr<PlaybackDocument> ReadBesideFedFifo(const std::string& path,
-                                                    const std::string& fifoPath,
-                                                    const std::vector<uint8_t>& bytes) {
-  IgnoredBrokenPipe ignored;
-  auto reading = std::async(std::launch::async, [&path] { return ReadPlaybackFile(path.c_str()); });
-  bool fed = false;
-  while (reading.wait_for(10ms) != std::future_status::ready) {
-    if (fed) {
-      continue;
-    }
-    // Opened without waiting, the write end exists only while a reader has the FIFO open.
-    const int fd = open(fifoPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-      continue;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    fed = true;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-      if (wrote <= 0) {
-        break;
-      }
-      done += static_cast<std::size_t>(wrote);
-    }
-    close(fd);
-  }
-  return reading.get();
-}
-
 // A FIFO in the data file's place, or the atlas's, is no file to read: the viewer neither
 // waits for a writer nor takes what one sends. A FIFO data file is unreadable; a FIFO atlas
 // is a missing one.
@@ -101,12 +50,14 @@ TEST(PlaybackFile, ReadsNeitherDataNorAtlasFromAFifo) {
   const std::vector<uint8_t> dataBytes = OneKeyImageFile();
   WriteAtlas(folder.file("atlas-bytes.png"), 64);
   const std::vector<uint8_t> atlasBytes = FileBytes(folder.file("atlas-bytes.png"));
+  // Each FIFO is fed a whole readable file, should the reader open it.
+  const auto read = [&data] { return ReadPlaybackFile(data.c_str()); };
 
   {
     SCOPED_TRACE("data file");
     ASSERT_EQ(mkfifo(data.c_str(), 0600), 0);
     WriteAtlas(atlas, 64);
-    EXPECT_FALSE(ReadBesideFedFifo(data, data, dataBytes));
+    EXPECT_FALSE(ReadBesideFedFifo(data, dataBytes, read));
     ASSERT_EQ(unlink(data.c_str()), 0);
     ASSERT_EQ(unlink(atlas.c_str()), 0);
   }
@@ -114,7 +65,7 @@ TEST(PlaybackFile, ReadsNeitherDataNorAtlasFromAFifo) {
     SCOPED_TRACE("atlas");
     ASSERT_TRUE(WriteFileBytes(data, dataBytes));
     ASSERT_EQ(mkfifo(atlas.c_str(), 0600), 0);
-    const auto document = ReadBesideFedFifo(data, atlas, atlasBytes);
+    const auto document = ReadBesideFedFifo(atlas, atlasBytes, read);
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->atlasImage, -1);
   }

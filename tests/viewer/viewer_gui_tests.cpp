@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -30,10 +31,15 @@ using Colour = std::array<int, 3>;
 
 const std::string kViewer = std::string(TWEENARY_TEST_BINARY_DIR) + "/viewer/TNDViewer";
 
-// A playback file whose one key image, drawn from a single-colour atlas, fills the window.
+// How long a wait may take before the test calls it a hang. A pass never depends on it: it only
+// has to outlast a slow start of a sanitized viewer on a busy machine.
+constexpr auto kHang = 60s;
+
+// A playback file whose one square key image, drawn from a single-colour atlas, fills the
+// window's height at its centre. Beside it, the background moves with every frame.
 void WritePlaybackFile(const std::string& path, Colour colour) {
-  auto layer = MakeTestLayer(64, 36);
-  AddTestKeyImage(*layer, {0, 0, 64, 36}, 0, 0);
+  auto layer = MakeTestLayer(36, 36);
+  AddTestKeyImage(*layer, {0, 0, 36, 36}, 0, 0);
   UpdateTestMaxima(*layer);
   ASSERT_TRUE(WriteFileBytes(path, PlaybackBytes({layer.get()})));
   TestPng atlas;
@@ -84,20 +90,22 @@ class ViewerProcess {
     }
   }
 
-  // The exit code once the process has ended within the timeout.
-  std::optional<int> waitForExit(std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (pid_ > 0 && !exitCode_) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
-      } else if (std::chrono::steady_clock::now() > deadline) {
-        break;
-      } else {
-        std::this_thread::sleep_for(20ms);
-      }
+  // The exit code once the process has ended; none when it runs on past the hang limit.
+  std::optional<int> waitForExit() {
+    const auto deadline = std::chrono::steady_clock::now() + kHang;
+    while (!exited() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(20ms);
     }
     return exitCode_;
+  }
+
+  // Whether the process has ended, without waiting.
+  bool exited() {
+    int status = 0;
+    if (pid_ > 0 && !exitCode_ && waitpid(pid_, &status, WNOHANG) == pid_) {
+      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+    }
+    return exitCode_.has_value();
   }
 
  private:
@@ -106,7 +114,7 @@ class ViewerProcess {
 };
 
 std::string FindViewerWindow() {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  const auto deadline = std::chrono::steady_clock::now() + kHang;
   while (std::chrono::steady_clock::now() < deadline) {
     const std::string id = RunCommand("xdotool search --name '^TNDViewer$' 2>/dev/null | head -1");
     if (!id.empty()) {
@@ -117,28 +125,47 @@ std::string FindViewerWindow() {
   return {};
 }
 
-// The colour at the centre of the viewer's window.
-std::optional<Colour> CentreColour(const std::string& window) {
+// What a screenshot of the viewer's window shows: the colour at its centre, and a row and a
+// column of the background left of the picture, one of which the background's drift changes
+// from each frame to the next.
+struct WindowShot {
+  Colour centre{};
+  std::vector<Colour> background;
+  bool operator==(const WindowShot&) const = default;
+};
+
+std::optional<WindowShot> ShootWindow(const std::string& window) {
   const std::string shot = testing::TempDir() + "viewer_window.png";
   RunCommand("import -window " + window + " " + shot + " 2>/dev/null");
   const int image = LoadPixelImage(shot.c_str());
   if (image < 0) {
     return std::nullopt;
   }
-  int width = 0;
-  int height = 0;
-  Colour colour{};
-  GetImageSize(image, &width, &height);
-  const bool read =
-      GetPixelImagePixel(image, 640, 360, &colour[0], &colour[1], &colour[2], nullptr) == 0;
+  WindowShot read;
+  bool whole = GetPixelImagePixel(image, 640, 360, &read.centre[0], &read.centre[1],
+                                  &read.centre[2], nullptr) == 0;
+  const auto add = [&](int x, int y) {
+    Colour colour{};
+    whole =
+        whole && GetPixelImagePixel(image, x, y, &colour[0], &colour[1], &colour[2], nullptr) == 0;
+    read.background.push_back(colour);
+  };
+  for (int x = 0; x < 240; ++x) {
+    add(x, 100);
+  }
+  for (int y = 0; y < 720; ++y) {
+    add(100, y);
+  }
   DeletePixelImage(image);
-  return read ? std::optional(colour) : std::nullopt;
+  return whole ? std::optional(read) : std::nullopt;
 }
 
-bool ShowsWithin(const std::string& window, Colour colour, std::chrono::seconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+// Takes screenshots until `done` holds for one; false at the hang limit.
+bool ShootUntil(const std::string& window, const std::function<bool(const WindowShot&)>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + kHang;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (CentreColour(window) == colour) {
+    const std::optional<WindowShot> shot = ShootWindow(window);
+    if (shot && done(*shot)) {
       return true;
     }
     std::this_thread::sleep_for(50ms);
@@ -146,11 +173,61 @@ bool ShowsWithin(const std::string& window, Colour colour, std::chrono::seconds 
   return false;
 }
 
-void PressKey(const std::string& window, const std::string& key) {
+bool Shows(const std::string& window, Colour colour) {
+  return ShootUntil(window, [colour](const WindowShot& shot) { return shot.centre == colour; });
+}
+
+// Waits until the viewer has run a frame that found no key held, once a key has been let go.
+// The viewer reads the waiting input at the start of each frame, and starts a frame only once
+// the display has taken the one before. A change between two screenshots is a frame the
+// display took after the first of them; so after the first change since a screenshot taken
+// after the release, the next frame began with the release passed on to the viewer. It may
+// still find presses from before the release waiting, but the frame after it finds nothing
+// held: three changes cover that.
+bool DrawsThreeNewFrames(const std::string& window) {
+  std::optional<WindowShot> last;
+  int changes = -1;  // the first screenshot only sets the start
+  return ShootUntil(window, [&](const WindowShot& shot) {
+    if (shot != last) {
+      last = shot;
+      ++changes;
+    }
+    return changes == 3;
+  });
+}
+
+// Holds `key` down in the viewer's window until `seen` holds, then lets it go. However long it
+// is held, the viewer takes a held key once: after a step it ignores keys until a frame finds
+// none held. The key is held for as long as the viewer needs to see it, whatever it is busy
+// with, and false is returned only at the hang limit.
+bool HoldKeyUntil(const std::string& window, const std::string& key,
+                  const std::function<bool()>& seen) {
   RunCommand("xdotool windowfocus --sync " + window + " keydown " + key);
-  std::this_thread::sleep_for(150ms);
+  const auto deadline = std::chrono::steady_clock::now() + kHang;
+  bool taken = seen();
+  while (!taken && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+    taken = seen();
+  }
   RunCommand("xdotool keyup " + key);
-  std::this_thread::sleep_for(150ms);
+  return taken;
+}
+
+// Steps the viewer with `key` until it shows `colour`, and waits until it has seen the key let
+// go, so that it takes the next key.
+bool StepShows(const std::string& window, const std::string& key, Colour colour) {
+  return HoldKeyUntil(window, key,
+                      [&] {
+                        const std::optional<WindowShot> shot = ShootWindow(window);
+                        return shot && shot->centre == colour;
+                      }) &&
+         DrawsThreeNewFrames(window);
+}
+
+// Holds Escape until the viewer has ended; its exit code.
+std::optional<int> QuitWithEscape(const std::string& window, ViewerProcess& viewer) {
+  HoldKeyUntil(window, "Escape", [&viewer] { return viewer.exited(); });
+  return viewer.waitForExit();
 }
 
 const Colour kRed = {220, 30, 30};
@@ -159,7 +236,7 @@ const Colour kGreen = {30, 200, 60};
 
 TEST(ViewerProgram, EndsAtOnceWithoutAFile) {
   ViewerProcess viewer({});
-  EXPECT_EQ(viewer.waitForExit(5s), 0);
+  EXPECT_EQ(viewer.waitForExit(), 0);
 }
 
 TEST(ViewerProgram, ASecondStartHandsItsFileToTheRunningViewer) {
@@ -172,18 +249,17 @@ TEST(ViewerProgram, ASecondStartHandsItsFileToTheRunningViewer) {
   ViewerProcess viewer({first});
   const std::string window = FindViewerWindow();
   ASSERT_FALSE(window.empty());
-  ASSERT_TRUE(ShowsWithin(window, kRed, 10s));
+  ASSERT_TRUE(Shows(window, kRed));
 
   ViewerProcess handOver({second});
-  EXPECT_EQ(handOver.waitForExit(5s), 0);
-  EXPECT_TRUE(ShowsWithin(window, kBlue, 10s));
+  EXPECT_EQ(handOver.waitForExit(), 0);
+  EXPECT_TRUE(Shows(window, kBlue));
 
   ViewerProcess same({second});
-  EXPECT_EQ(same.waitForExit(5s), 0);
-  EXPECT_TRUE(ShowsWithin(window, kBlue, 1s));
+  EXPECT_EQ(same.waitForExit(), 0);
+  EXPECT_TRUE(Shows(window, kBlue));
 
-  PressKey(window, "Escape");
-  EXPECT_EQ(viewer.waitForExit(10s), 0);
+  EXPECT_EQ(QuitWithEscape(window, viewer), 0);
 }
 
 // A FIFO is a file the viewer cannot read: it shows no animation but still takes its keys.
@@ -195,8 +271,7 @@ TEST(ViewerProgram, AFifoIsAFileThatCannotBeRead) {
   ViewerProcess viewer({fifo});
   const std::string window = FindViewerWindow();
   ASSERT_FALSE(window.empty());
-  PressKey(window, "Escape");
-  EXPECT_EQ(viewer.waitForExit(10s), 0);
+  EXPECT_EQ(QuitWithEscape(window, viewer), 0);
 }
 
 TEST(ViewerProgram, ArrowKeysStepThroughTheFolderBothWays) {
@@ -208,18 +283,16 @@ TEST(ViewerProgram, ArrowKeysStepThroughTheFolderBothWays) {
   ViewerProcess viewer({folder.file("a.tnd")});
   const std::string window = FindViewerWindow();
   ASSERT_FALSE(window.empty());
-  ASSERT_TRUE(ShowsWithin(window, kRed, 10s));
+  ASSERT_TRUE(Shows(window, kRed));
   const struct {
     const char* key;
     Colour shown;
   } steps[] = {{"Right", kBlue}, {"Right", kGreen}, {"Right", kRed},
                {"Left", kGreen}, {"Left", kBlue},   {"Left", kRed}};
   for (const auto& step : steps) {
-    PressKey(window, step.key);
-    EXPECT_TRUE(ShowsWithin(window, step.shown, 5s)) << step.key;
+    ASSERT_TRUE(StepShows(window, step.key, step.shown)) << step.key;
   }
-  PressKey(window, "Escape");
-  EXPECT_EQ(viewer.waitForExit(10s), 0);
+  EXPECT_EQ(QuitWithEscape(window, viewer), 0);
 }
 
 }  // namespace

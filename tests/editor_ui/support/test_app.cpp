@@ -5,7 +5,35 @@
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
+#include <chrono>
+
 #include "editor/ui/main_window.h"
+
+namespace {
+
+// Counts the frames a window draws while this lives.
+class PaintCounter {
+ public:
+  explicit PaintCounter(wxWindow* window) : m_window(window) {
+    m_window->Bind(wxEVT_PAINT, &PaintCounter::OnPaint, this);
+  }
+  PaintCounter(const PaintCounter&) = delete;
+  PaintCounter& operator=(const PaintCounter&) = delete;
+  ~PaintCounter() { m_window->Unbind(wxEVT_PAINT, &PaintCounter::OnPaint, this); }
+
+  int frames() const { return m_frames; }
+
+ private:
+  void OnPaint(wxPaintEvent& event) {
+    ++m_frames;
+    event.Skip();
+  }
+
+  wxWindow* m_window;
+  int m_frames = 0;
+};
+
+}  // namespace
 
 void StartTestApp(const char* name) {
   static int argc = 1;
@@ -21,6 +49,35 @@ void RunLoopFor(int ms) {
   stop.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
   stop.StartOnce(ms);
   loop.Run();
+}
+
+bool RunUntil(const std::function<bool()>& done) {
+  // The toolkit's own yield runs until nothing is pending, which never happens while a window
+  // repaints faster than it can draw. So this loop dispatches once (or waits briefly for
+  // something to dispatch), lets the calls after and idle work run once, and checks again.
+  wxEventLoop loop;
+  wxEventLoopActivator active(&loop);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > giveUp) {
+      return false;
+    }
+    loop.DispatchTimeout(10);
+    wxTheApp->ProcessPendingEvents();
+    loop.ProcessIdle();
+  }
+  return true;
+}
+
+bool RunUntilRedrawn(wxWindow* window) {
+  const PaintCounter counter(window);
+  window->Refresh();
+  if (!RunUntil([&counter] { return counter.frames() > 0; })) {
+    return false;
+  }
+  // Waits until the display has handled everything the toolkit sent it.
+  window->Update();
+  return true;
 }
 
 void EndMainWindowTest(const std::filesystem::path& previous, const std::filesystem::path& folder) {

@@ -1,13 +1,27 @@
 // The wxWidgets application of a window test executable, and its event loop.
 #pragma once
 
+#include <wx/window.h>
+
 #include <filesystem>
+#include <functional>
 
 // Starts wxWidgets once for the executable named `name`; call from SetUpTestSuite.
 void StartTestApp(const char* name);
 
-// Lets the event loop run (timers, layout, paints) for `ms` milliseconds.
+// Lets the event loop run (timers, layout, paints) for at least `ms` milliseconds.
 void RunLoopFor(int ms);
+
+// Runs the event loop (timers, layout, paints, calls after, idle work) until `done` holds.
+// `done` is checked after every dispatch, so a window that repaints without end cannot keep the
+// wait from seeing it. False only when a minute passes first: that turns a hang into a failure,
+// and no pass depends on it.
+bool RunUntil(const std::function<bool()>& done);
+
+// Has the shown `window` draw itself again and runs the event loop until it has, and until the
+// display has taken what it drew: the screen then shows the window as it is now, and whatever
+// the toolkit prints while laying it out and drawing it has been printed.
+bool RunUntilRedrawn(wxWindow* window);
 
 // Closes the main window if it is still open, lets wxWidgets delete it, returns to `previous`
 // and removes the test's `folder`.
