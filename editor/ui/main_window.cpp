@@ -345,9 +345,9 @@ void MainWindow::LoadWork() {
 bool MainWindow::MainWindowDrop(const std::vector<std::string>& paths) {
   // A generation thread is writing the records inside a pause its starter holds; taking key
   // images now would change its layer under it, and this drop's release would let the preview
-  // run beside it. The manual editor works on the layer's key images by index and size, so a
-  // drop under it would change them the same way.
-  if (generationRunning != 0 || manualEditorOpen != 0) {
+  // run beside it. The manual editor takes drops: it works inside pauses of its own, and its
+  // picture windows follow the layer at their next re-creation.
+  if (generationRunning != 0) {
     return false;
   }
   PausePreview();

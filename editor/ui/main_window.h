@@ -43,8 +43,8 @@ class MainWindow : public wxFrame {
 
   // Runs the command with this id as a click, a list notification or a menu choice would.
   void MainWindowCommand(int id);
-  // Takes dropped key images into the current layer. Refused (false, nothing changes) while the
-  // manual editor is open or a control-point generation runs.
+  // Takes dropped key images into the current layer. Refused (false, nothing changes) while a
+  // control-point generation runs.
   bool MainWindowDrop(const std::vector<std::string>& paths);
   // The 300 ms timer's work: buttons back after manual mode, lists off during a generation.
   void MainWindowTimer();

@@ -10,10 +10,12 @@
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 
 #include "core/current_selection.h"
+#include "core/records.h"
 #include "core/store.h"
 #include "editor/control_point_edits.h"
 #include "editor/generation_flags.h"
@@ -26,6 +28,29 @@
 #include "kit/kit.h"
 
 namespace {
+
+// What the picture windows were made for: the selected pair, and the layer's key-image count and
+// size, which decide the next key image and the windows' size. A drop into the layer changes
+// those two without a new selection.
+struct ShownPair {
+  int32_t layer = 0;
+  int32_t keyImage = 0;
+  int32_t keyImageCount = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+
+  bool operator==(const ShownPair&) const = default;
+};
+
+ShownPair CurrentPair() {
+  ShownPair pair{currentLayer, currentKeyImage};
+  if (const LayerRecord* layer = CurrentLayerRecord()) {
+    pair.keyImageCount = layer->keyImageCount;
+    pair.width = layer->width;
+    pair.height = layer->height;
+  }
+  return pair;
+}
 
 // Command ids of the panel's controls.
 enum PanelCommand : int {
@@ -216,8 +241,7 @@ class ManualPanel : public wxDialog {
     Amount()->SetPageSize(20);
     noAddDelete = noMove = moveWhileHolding = selectOnlyRed = 0;
     CreatePictureWindows();
-    m_shownLayer = currentLayer;
-    m_shownKeyImage = currentKeyImage;
+    m_shown = CurrentPair();
     m_reopenPictureWindows = 0;
     m_timer.Start(kPanelTimerMilliseconds);
     RequestRaiseKitWindow();
@@ -378,14 +402,12 @@ class ManualPanel : public wxDialog {
 
   void OnTimer(wxTimerEvent&) {
     const bool generating = m_generating || generationRunning != 0;
-    const bool selectionChanged =
-        currentLayer != m_shownLayer || currentKeyImage != m_shownKeyImage;
+    const bool pairChanged = CurrentPair() != m_shown;
     if (closedPictureWindows >= 2 && !generating) {
-      if (selectionChanged || m_reopenPictureWindows != 0) {
+      if (pairChanged || m_reopenPictureWindows != 0) {
         closePictureWindows = 0;
         CreatePictureWindows();
-        m_shownLayer = currentLayer;
-        m_shownKeyImage = currentKeyImage;
+        m_shown = CurrentPair();
         closedPictureWindows = 0;
         m_reopenPictureWindows = 0;
         return;
@@ -393,7 +415,7 @@ class ManualPanel : public wxDialog {
       EndManualMode();
       return;
     }
-    if (selectionChanged || generating) {
+    if (pairChanged || generating) {
       m_reopenPictureWindows = 1;
       closePictureWindows = 1;
     }
@@ -411,8 +433,7 @@ class ManualPanel : public wxDialog {
   }
 
   wxTimer m_timer;
-  int32_t m_shownLayer = 0;
-  int32_t m_shownKeyImage = 0;
+  ShownPair m_shown;
   uint8_t m_reopenPictureWindows = 0;  // the picture windows closed to be created again
   bool m_generating = false;           // a generation started here has not returned yet
 };

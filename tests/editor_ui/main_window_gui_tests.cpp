@@ -8,10 +8,12 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,12 +25,14 @@
 #include "editor/dialog_seam.h"
 #include "editor/generation_flags.h"
 #include "editor/manual_options.h"
+#include "editor/picture_view.h"
 #include "editor/preview_pause.h"
 #include "editor/progress.h"
 #include "editor/settings.h"
 #include "editor/ui/dialog_layout.h"
 #include "editor/ui/generate_dialog.h"
 #include "editor/ui/main_window.h"
+#include "editor/ui/picture_window.h"
 #include "editor/ui/progress_dialog.h"
 #include "editor/ui/wx_dialogs.h"
 #include "kit/kit.h"
@@ -319,7 +323,8 @@ TEST_F(MainWindowTest, ADropStopsAtAPathTooLongToKeep) {
 }
 
 // Nothing but the generation thread may touch the records until it has ended: a drop then
-// is refused, and the pause its starter holds stays in force.
+// is refused, and the pause its starter holds stays in force. The generation is held at its
+// load-failure message until the drop has been tried, so the drop surely falls inside it.
 TEST_F(MainWindowTest, ADropDuringAGenerationChangesNothingAndKeepsThePreviewParked) {
   for (const char* name : {"a.png", "b.png", "c.png"}) {
     WritePng((folder / name).string(), 64, 48);
@@ -328,20 +333,35 @@ TEST_F(MainWindowTest, ADropDuringAGenerationChangesNothingAndKeepsThePreviewPar
   window->MainWindowCommand(kManualModeButtonId);
   wxWindow* panel = wxWindow::FindWindowByName("IDD_MANUBOTTON");
   ASSERT_NE(panel, nullptr);
+  std::ofstream(folder / "b.png", std::ios::trunc) << "no picture";
 
   bool taken = true;
   uint8_t runningAtDrop = 0;
   uint8_t pauseAfterDrop = 0;
-  WhenModal([&] {
-    runningAtDrop = generationRunning;
-    taken = window->MainWindowDrop({(folder / "c.png").string()});
-    pauseAfterDrop = previewPauseRequest;
-  });
+  std::promise<void> dropTried;
+  bool heldUntilTheDrop = false;
+  // The generation thread calls this and waits for the drop it asks the main thread for.
+  InstallDialogHooks({[&](std::string_view text, MessageBoxStyle) {
+                        messages.emplace_back(text);
+                        wxTheApp->CallAfter([&] {
+                          runningAtDrop = generationRunning;
+                          taken = window->MainWindowDrop({(folder / "c.png").string()});
+                          pauseAfterDrop = previewPauseRequest;
+                          dropTried.set_value();
+                        });
+                        heldUntilTheDrop =
+                            dropTried.get_future().wait_for(std::chrono::minutes(1)) ==
+                            std::future_status::ready;
+                      },
+                      {},
+                      {}});
   wxWindow* generate = wxWindow::FindWindowByName("40024", panel);
   wxCommandEvent click(wxEVT_BUTTON, generate->GetId());
   click.SetEventObject(generate);
   generate->GetEventHandler()->ProcessEvent(click);
 
+  EXPECT_TRUE(heldUntilTheDrop);
+  EXPECT_EQ(messages, std::vector<std::string>{"画像ファイルの読み込みに失敗しました"});
   EXPECT_EQ(runningAtDrop, 1);
   EXPECT_FALSE(taken);
   EXPECT_EQ(pauseAfterDrop, 1);
@@ -357,29 +377,113 @@ TEST_F(MainWindowTest, ADropDuringAGenerationChangesNothingAndKeepsThePreviewPar
   EXPECT_EQ(layerTable[0]->keyImageCount, 3);
 }
 
-// The manual editor works on the layer's key images by their index and size, so a drop while
-// it is open is refused as during a generation: nothing changes and the preview is left alone.
-TEST_F(MainWindowTest, ADropWhileTheManualEditorIsOpenChangesNothing) {
-  WritePng((folder / "a.png").string(), 800, 600);
-  WritePng((folder / "b.png").string(), 800, 600);
-  WritePng((folder / "small.png").string(), 70, 46);
-  window->MainWindowDrop({(folder / "a.png").string(), (folder / "b.png").string()});
+// Marks the open picture windows, has `change` run, and returns the two windows made after it,
+// left first, each raised and drawn. New windows may reuse the old ones' addresses, so the old
+// ones are told apart by title.
+std::array<wxWindow*, 2> PictureWindowsRemadeAfter(const std::function<void()>& change) {
+  for (wxWindow* top : wxTopLevelWindows) {
+    if (top->GetName() == "IDD_MANUPIC") {
+      top->SetLabel("old");
+    }
+  }
+  change();
+  std::array<wxWindow*, 2> pictures{};
+  EXPECT_TRUE(RunUntil([&pictures] {
+    pictures = {};
+    for (wxWindow* top : wxTopLevelWindows) {
+      if (top->GetName() == "IDD_MANUPIC" && !top->IsBeingDeleted() &&
+          top->GetLabel() == "Tweenary") {
+        pictures[top == leftPictureWindow ? 0 : 1] = top;
+      }
+    }
+    return pictures[0] != nullptr && pictures[1] != nullptr;
+  }));
+  for (wxWindow* picture : pictures) {
+    if (picture != nullptr) {
+      picture->Raise();
+      EXPECT_TRUE(RunUntilRedrawn(picture));
+    }
+  }
+  return pictures;
+}
+
+// The colours the display shows at image pixels (100, 150) and (300, 150) of a picture window's
+// current view.
+std::array<std::array<int, 3>, 2> ShownAcross(wxWindow* picture) {
+  std::array<std::array<int, 3>, 2> shown{};
+  for (int i = 0; i < 2; ++i) {
+    const PixelPoint panel = ImageToPanel(100 + 200 * i, 150, viewOffset);
+    const wxPoint screen = picture->ClientToScreen(wxPoint(panel.x, panel.y));
+    const std::vector<char> pixel = ScreenPixels(screen.x, screen.y, 1, 1);  // B, G, R, unused
+    shown[i] = {static_cast<uint8_t>(pixel[2]), static_cast<uint8_t>(pixel[1]),
+                static_cast<uint8_t>(pixel[0])};
+  }
+  return shown;
+}
+
+// Dropping stays available while the manual editor is open. The layer takes the size of the
+// key image dropped last, so a smaller one shrinks it; the picture windows follow the changed
+// layer and then a selection of the new key image, showing the top left of each picture at the
+// new size, and a generation from the panel runs over the grown layer.
+TEST_F(MainWindowTest, ADropWhileTheManualEditorIsOpenIsTakenAndTheEditorFollowsIt) {
+  const std::string a = (folder / "a.png").string();
+  const std::string b = (folder / "b.png").string();
+  const std::string small = (folder / "small.png").string();
+  WritePng(a, 800, 600);
+  WritePng(b, 800, 600);
+  WritePng(small, 400, 300);
+  window->MainWindowDrop({a, b});
+  auto* keyImages = Find<wxListBox>(kKeyImageListId);
+  keyImages->SetSelection(1);
+  window->MainWindowCommand(kKeyImageListId);
   window->MainWindowCommand(kManualModeButtonId);
   ASSERT_EQ(manualEditorOpen, 1);
-  const uint8_t pauseBefore = previewPauseRequest;
+  ASSERT_TRUE(RunUntil([] { return leftPictureWindow != nullptr; }));
 
-  EXPECT_FALSE(window->MainWindowDrop({(folder / "small.png").string()}));
-  EXPECT_EQ(previewPauseRequest, pauseBefore);
-  EXPECT_EQ(layerTable[0]->keyImageCount, 2);
-  EXPECT_TRUE(layerTable[0]->keyImages[2] == nullptr);
-  EXPECT_EQ(layerTable[0]->width, 800);
-  EXPECT_EQ(layerTable[0]->height, 600);
-  EXPECT_EQ(Find<wxListBox>(kKeyImageListId)->GetCount(), 2u);
-  EXPECT_TRUE(messages.empty());
-
-  EndManualMode();
-  EXPECT_TRUE(window->MainWindowDrop({(folder / "small.png").string()}));
+  // The last key image's next one was the first; after the drop it is the new one.
+  bool taken = false;
+  std::array<wxWindow*, 2> pictures =
+      PictureWindowsRemadeAfter([&] { taken = window->MainWindowDrop({small}); });
+  EXPECT_TRUE(taken);
+  ASSERT_EQ(keyImages->GetCount(), 3u);
+  EXPECT_EQ(keyImages->GetString(2).utf8_string(), small);
+  EXPECT_EQ(keyImages->GetSelection(), 1);
   EXPECT_EQ(layerTable[0]->keyImageCount, 3);
+  EXPECT_EQ(layerTable[0]->width, 400);
+  EXPECT_EQ(layerTable[0]->height, 300);
+  EXPECT_EQ(previewPauseRequest, 0);
+  EXPECT_TRUE(messages.empty());
+  ASSERT_NE(pictures[1], nullptr);
+  // Red and blue halves, of which the top left 400 x 300 pixels of an 800 x 600 one are red.
+  const std::array<int, 3> red{200, 30, 30};
+  const std::array<int, 3> blue{30, 30, 200};
+  EXPECT_EQ(pictures[0]->GetClientSize(),
+            wxSize(static_cast<int>(baseZoom * 400), static_cast<int>(baseZoom * 300)));
+  EXPECT_EQ(ShownAcross(pictures[0]), (std::array{red, red}));
+  EXPECT_EQ(ShownAcross(pictures[1]), (std::array{red, blue}));
+
+  pictures = PictureWindowsRemadeAfter([&] {
+    keyImages->SetSelection(2);
+    window->MainWindowCommand(kKeyImageListId);
+  });
+  EXPECT_EQ(currentKeyImage, 2);
+  ASSERT_NE(pictures[1], nullptr);
+  EXPECT_EQ(ShownAcross(pictures[0]), (std::array{red, blue}));
+  EXPECT_EQ(ShownAcross(pictures[1]), (std::array{red, red}));
+
+  // "制御点自動生成（全画像）" over the three key images of two sizes.
+  wxWindow* generate = wxWindow::FindWindowByName("40027", ManualPanel());
+  ASSERT_NE(generate, nullptr);
+  wxCommandEvent click(wxEVT_BUTTON, generate->GetId());
+  click.SetEventObject(generate);
+  generate->GetEventHandler()->ProcessEvent(click);
+  EXPECT_EQ(generationRunning, 0);
+  EXPECT_EQ(generationCancelled, 0);
+  EXPECT_TRUE(messages.empty());
+  for (int slot = 0; slot < 3; ++slot) {
+    EXPECT_EQ(layerTable[0]->keyImages[slot]->hasPoints, 1) << slot;
+  }
+  EndManualMode();
 }
 
 // The manual editor's windows open at their fixed screen places, whatever the toolkit would
@@ -402,7 +506,7 @@ TEST_F(MainWindowTest, ManualModeOpensItsWindowsAtTheirScreenPlaces) {
   EndManualMode();
 }
 
-TEST_F(MainWindowTest, ProgressDialogShowsTheWorkAndClosesHalfASecondAfterItsEnd) {
+TEST_F(MainWindowTest, ProgressDialogShowsTheWorkAndClosesByItselfAfterItsEnd) {
   InstallWindowDialogs();
   StartProgressDialog();
   SetProgressPercent(0);
@@ -490,7 +594,8 @@ TEST_F(MainWindowTest, ProgressDialogShowsEachUpdateWhenItIsMade) {
 // Picture windows that repaint on their tick keep the toolkit busy for as long as a repaint
 // outlasts the tick, and the toolkit's yield runs until nothing is pending: a progress update
 // must still return, its dialog then drawn at the next chance. Each picture repaint here is
-// made to last longer than the tick, whatever the windows' own drawing costs.
+// made to last longer than the tick, whatever the windows' own drawing costs, and the updates
+// start only once the windows are repainting so.
 TEST_F(MainWindowTest, ProgressUpdatesReturnWhileBigPictureWindowsRepaintWithoutEnd) {
   InstallWindowDialogs();
   WritePng((folder / "a.png").string(), 2400, 1800);
@@ -509,7 +614,8 @@ TEST_F(MainWindowTest, ProgressUpdatesReturnWhileBigPictureWindowsRepaintWithout
   ASSERT_TRUE(RunUntil([&] { return !ProgressDialogShown(&label, &percent); }));
 
   // Each update may let the toolkit draw a few frames; an update that waits for the toolkit to
-  // run dry never returns, so after this many paints the windows are hidden to end the test.
+  // run dry never returns, so after this many paints during the updates the windows are hidden
+  // to end the test.
   constexpr int kPaintLimit = 40;
   struct Work {
     bool running = false;
@@ -533,13 +639,16 @@ TEST_F(MainWindowTest, ProgressUpdatesReturnWhileBigPictureWindowsRepaintWithout
     });
   }
 
+  work->running = true;
+  ASSERT_TRUE(RunUntil([&work] { return work->paints >= 4; }));
+  work->paints = 0;
+
   bool shown = false;
   // The worker runs from a timer: the busy windows leave the loop no idle time for a call
   // after.
   wxEventLoop commands;
   wxTimer start;
   start.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    work->running = true;
     StartProgressDialog();
     SetProgressPercent(0);
     SetProgressLabel("ファイルを読み込んでいます。");
