@@ -190,14 +190,20 @@ bool WriteAll(int fd, const char* bytes, size_t size) {
   return true;
 }
 
-void SyncFolderOf(const std::string& path) {
+// Makes the names in the folder of `path` durable. False when the folder's sync failed: a
+// rename in it may then not survive a crash. A file system that cannot sync a folder at all
+// (EINVAL) counts as synced, or no save could ever succeed on it; so does a folder that cannot
+// be opened, such as one this user may write to but not read.
+bool SyncFolderOf(const std::string& path) {
   const std::string name = FolderOf(path);
   Announce(AtomicFile::Step::SyncFolder, name);
   const int folder = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    ::fsync(folder);
-    ::close(folder);
+  if (folder < 0) {
+    return true;
   }
+  const bool synced = ::fsync(folder) == 0 || errno == EINVAL;
+  ::close(folder);
+  return synced;
 }
 
 }  // namespace
@@ -242,9 +248,9 @@ bool AtomicFile::Commit() {
   if (!Finish() || !Install()) {
     return false;
   }
-  // Make the new name durable; the file is in place whatever this does.
-  SyncFolderOf(m_targetPath);
-  return true;
+  // The file is in place whatever the sync does, but a save whose name may not survive a
+  // crash has failed.
+  return SyncFolderOf(m_targetPath);
 }
 
 bool AtomicFile::CommitPair(AtomicFile& first, AtomicFile& last) {
@@ -271,11 +277,10 @@ bool AtomicFile::CommitPair(AtomicFile& first, AtomicFile& last) {
     }
     return false;
   }
-  SyncFolderOf(first.m_targetPath);
-  if (FolderOf(last.m_targetPath) != FolderOf(first.m_targetPath)) {
-    SyncFolderOf(last.m_targetPath);
-  }
-  return true;
+  const bool firstSynced = SyncFolderOf(first.m_targetPath);
+  const bool lastSynced = FolderOf(last.m_targetPath) == FolderOf(first.m_targetPath) ||
+                          SyncFolderOf(last.m_targetPath);
+  return firstSynced && lastSynced;
 }
 
 void AtomicFile::SetStepHook(StepHook hook) {

@@ -39,22 +39,26 @@ class AtomicFile {
 
   // Flushes the data to the disk, gives the file its permission bits and puts it in place of
   // the target, then syncs the folder. False (target untouched, temporary file removed) when
-  // anything failed, now or in an earlier Write.
+  // anything failed, now or in an earlier Write. False as well when only the folder's sync
+  // failed: the new file has then already taken the target's place, complete, but its name
+  // may not survive a crash, so the save is not done.
   bool Commit();
 
   // Commits two files that are only usable together, so that a failure never leaves a new
   // `first` beside an old `last`: both are flushed in full before either target changes, then
   // `first` takes the place of its target and `last` of its own, and only then are their
   // folders synced, so that nothing but the two renames lies between the two changes. False,
-  // with both targets as they were and both temporary files removed, on any failure. The
-  // previous `first` is held open rather than under a second name that a crash could leave
-  // behind: when `last` cannot take its place, the previous `first` is written back like any
-  // save (the new one stays only if that fails too), or the new one removed when there was
-  // none. A previous `first` that is not a readable regular file is refused for that reason.
+  // with both targets as they were and both temporary files removed, on any failure up to the
+  // renames. The previous `first` is held open rather than under a second name that a crash
+  // could leave behind: when `last` cannot take its place, the previous `first` is written
+  // back like any save (the new one stays only if that fails too), or the new one removed when
+  // there was none. A previous `first` that is not a readable regular file is refused for that
+  // reason. False as well when a folder's sync fails after both renames, as in Commit: the new
+  // pair then stands complete in place of the previous one.
   static bool CommitPair(AtomicFile& first, AtomicFile& last);
 
-  // The steps of a commit that change what a folder holds, for tests that watch their order or
-  // end the process at one of them.
+  // The steps of a commit that change what a folder holds, for tests that watch their order,
+  // or end the process or make the next call fail at one of them.
   enum class Step { Name, SyncFolder };
   using StepHook = void (*)(Step step, const std::string& path);
   // The hook is called on the committing thread just before a finished file is given its

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "core/records.h"
 #include "core/store.h"
 #include "editor/document_check.h"
+#include "editor/document_writer.h"
 #include "editor/field_text.h"
 #include "editor/frame_writer.h"
 #include "editor/generate_output.h"
@@ -22,6 +25,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "tests/core/support/test_png.h"
+#include "tests/kit/support/folder_sync_failure.h"
 
 namespace {
 
@@ -411,6 +415,50 @@ TEST_F(MainCommandsTest, OutputThatWasNotWrittenIsReportedOnceAndNeverAsComplete
   }
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "walk" / "walk0002.png"));
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "walk.tnd"));
+}
+
+TEST_F(MainCommandsTest, ASaveWhoseFolderCannotBeSyncedIsReportedAsNotWritten) {
+  if (!FolderSyncFailure::Possible()) {
+    GTEST_SKIP() << "this system does not let a thread filter its own calls";
+  }
+  TempFolder start(TempFolder::Enter);
+  std::snprintf(startFolder, sizeof startFolder, "%s", start.path().c_str());
+  std::snprintf(outputFolder, sizeof outputFolder, "%s", folder.path().c_str());
+  TakeDroppedKeyImages({Png("a.png")});
+  autoGenerateMissingPoints = 0;
+  const auto generate = [](uint8_t choice) {
+    RunGenerateCommand("2", "walk", [choice] { CreateOutput(choice, [] {}); });
+  };
+  const std::string frames = folder.path().string() + "/walk";
+  const struct {
+    const char* what;
+    std::string syncedFolder;
+    std::function<void()> save;
+    std::string message;
+  } cases[] = {
+      {"frames", frames, [&] { generate(kOutputFrames); },
+       "補間画像を保存できませんでした\n" + frames},
+      {"playback data and its atlas", folder.path().string(),
+       [&] {
+         dialogs.answers.push_back(Png("walk.tnd"));
+         generate(kOutputPlayback);
+       },
+       "再生データを保存できませんでした"},
+      {"work data", folder.path().string(),
+       [&] {
+         dialogs.answers.push_back(Png("walk.tnwk"));
+         SaveDocument(0);
+       },
+       "作業データを保存できませんでした"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.messages.clear();
+    FolderSyncFailure failure(c.syncedFolder, EIO);
+    SaveOnANewThread(c.save);
+    EXPECT_GT(failure.FailedThreads(), 0) << "the folder's sync was reached and made to fail";
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message}) << "and never completion";
+  }
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -57,12 +60,28 @@ class FakePreviewThread {
   std::thread thread_;
 };
 
+// Whether `calls` return, run on a thread of their own. The guard only turns a hang into a
+// failure: it is far longer than any return could take. A thread that hangs is left behind.
+bool Returns(std::function<void()> calls) {
+  constexpr std::chrono::seconds kHangGuard{30};
+  auto returned = std::make_shared<std::promise<void>>();
+  std::future<void> done = returned->get_future();
+  std::thread([returned, calls = std::move(calls)] {
+    calls();
+    returned->set_value();
+  }).detach();
+  return done.wait_for(kHangGuard) == std::future_status::ready;
+}
+
 TEST(PreviewPause, WithoutAPreviewThreadPauseAndResumeReturn) {
   ASSERT_EQ(previewThreadEnded, 1);
-  PausePreview();
+  ASSERT_EQ(previewPauseAck, 0);
+  ASSERT_TRUE(Returns([] { PausePreview(); }));
   EXPECT_EQ(previewPauseRequest, 1);
-  ResumePreview();
-  ResumePreview();
+  ASSERT_TRUE(Returns([] {
+    ResumePreview();
+    ResumePreview();
+  }));
   EXPECT_EQ(previewPauseRequest, 0);
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/kit/support/folder_sync_failure.h"
 #include "tests/kit/support/kit_pixels.h"
 
 namespace {
@@ -297,6 +298,56 @@ TEST(AtomicFileTest, APairIsRenamedAtlasFirstAndItsFolderSyncedOnceAfterBothRena
   EXPECT_EQ(Contents(putBack.first), "old atlas");
   EXPECT_FALSE(fs::exists(removed.first));
   EXPECT_EQ(Contents(elsewhere + "/walk.tnd"), "new data");
+}
+
+TEST(AtomicFileTest, AFolderSyncThatFailsAfterTheRenamesFailsTheSave) {
+  if (!FolderSyncFailure::Possible()) {
+    GTEST_SKIP() << "this system does not let a thread filter its own calls";
+  }
+  enum class Save { OneFile, Pair, PairWithDataElsewhere };
+  const struct {
+    const char* what;
+    Save save;
+    bool failDataFolder;  // the data file's folder fails, else the first folder synced
+    int error;
+    bool committed;
+  } cases[] = {
+      {"one file", Save::OneFile, false, EIO, false},
+      {"a file system that cannot sync folders", Save::OneFile, false, EINVAL, true},
+      {"a pair in one folder", Save::Pair, false, EIO, false},
+      {"the atlas's folder of a pair in two", Save::PairWithDataElsewhere, false, EIO, false},
+      {"the data's folder of a pair in two", Save::PairWithDataElsewhere, true, EIO, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = MakeTestFolder("atomic_sync");
+    const std::string single = folder + "/work.tnwk";
+    std::ofstream(single) << "old";
+    const PairFolder pair = MakePairFolder("atomic_sync_pair", true);
+    const std::string elsewhere = MakeTestFolder("atomic_sync_elsewhere");
+    if (c.save == Save::PairWithDataElsewhere) {
+      fs::remove(pair.last);
+      std::ofstream(elsewhere + "/walk.tnd") << "old data";
+      fs::create_symlink(elsewhere + "/walk.tnd", pair.last);
+    }
+    const std::string failing = c.save == Save::OneFile ? folder
+                                : c.failDataFolder      ? elsewhere
+                                                        : pair.folder;
+    FolderSyncFailure failure(failing, c.error);
+    bool committed = !c.committed;
+    SaveOnANewThread([&] {
+      committed = c.save == Save::OneFile ? SaveText(single, "new") : CommitNewPair(pair);
+    });
+    EXPECT_EQ(committed, c.committed);
+    EXPECT_EQ(failure.FailedThreads(), 1) << "the folder's sync was reached and made to fail";
+    // The renames are done either way: the new files stand complete, with no temporary file.
+    if (c.save == Save::OneFile) {
+      EXPECT_EQ(Listing(folder), (std::map<std::string, std::string>{{"work.tnwk", "new"}}));
+    } else {
+      EXPECT_EQ(Listing(pair.folder), (std::map<std::string, std::string>{
+                                          {"walk.png", "new atlas"}, {"walk.tnd", "new data"}}));
+    }
+  }
 }
 
 // Ends the process at the chosen step of its commits.
