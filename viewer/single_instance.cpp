@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -151,8 +153,12 @@ std::string ViewerArgumentPath(int argc, const char* const* argv) {
   if (argc < 2 || argv[1] == nullptr) {
     return {};
   }
-  std::string path = argv[1];
-  if (path.size() > kMaxViewerPathLength) {
+  // The running viewer has a working folder of its own, so a relative path is completed here.
+  // It is not normalised: with a symbolic link in the path, removing "dir/.." could name
+  // another folder.
+  std::error_code error;
+  std::string path = std::filesystem::absolute(argv[1], error).string();
+  if (error || path.size() > kMaxViewerPathLength) {
     return {};
   }
   return path;

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/viewer/support/playback_fixture.h"
+
 namespace {
 
 // Two users other than the one running the tests.
@@ -187,6 +189,38 @@ TEST(ViewerInstance, EachUsersFirstViewerGetsItsOwnBlock) {
       EXPECT_EQ(cleanup.claim(), kFirstWithBlock);
     }
   }
+}
+
+// The argument handed over is absolute, completed against the working folder of the start that
+// names it and kept as written; one whose absolute form does not fit the block is no argument.
+TEST(ViewerArgument, IsMadeAbsoluteAgainstTheStartsWorkingFolder) {
+  TempFolder folder;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  const std::string here = std::filesystem::current_path().string() + "/";
+  const std::size_t fitting = kMaxViewerPathLength - here.size();
+  const struct {
+    const char* name;
+    std::optional<std::string> argument;
+    std::string handedOver;
+  } cases[] = {
+      {"none", std::nullopt, ""},
+      {"empty", "", ""},
+      {"absolute", "/films/walk.tnd", "/films/walk.tnd"},
+      {"relative", "walk.tnd", here + "walk.tnd"},
+      {"dots kept", "../films/./walk.tnd", here + "../films/./walk.tnd"},
+      {"relative, fits exactly", std::string(fitting, 'w'), here + std::string(fitting, 'w')},
+      {"relative, one byte over", std::string(fitting + 1, 'w'), ""},
+      {"absolute, fits exactly", "/" + std::string(kMaxViewerPathLength - 1, 'w'),
+       "/" + std::string(kMaxViewerPathLength - 1, 'w')},
+      {"absolute, one byte over", "/" + std::string(kMaxViewerPathLength, 'w'), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const char* argv[] = {"TNDViewer", c.argument ? c.argument->c_str() : nullptr};
+    EXPECT_EQ(ViewerArgumentPath(c.argument ? 2 : 1, argv), c.handedOver);
+  }
+  std::filesystem::current_path(previous);
 }
 
 }  // namespace

@@ -65,21 +65,30 @@ std::string RunCommand(const std::string& command) {
   return output;
 }
 
-// A viewer process; ended by the test, or killed when the test leaves it running. The viewers
-// of one test run share a key of their own, so they meet each other and never a viewer the
-// user has open.
+// The viewers of one test run share a key of their own, so they meet each other and never a
+// viewer the user has open.
+const std::string kInstanceKey = "tests-" + std::to_string(getpid());
+
+// A viewer process, started in workingFolder (this process's own when empty); ended by the
+// test, or killed when the test leaves it running.
 class ViewerProcess {
  public:
-  explicit ViewerProcess(const std::vector<std::string>& arguments) {
-    setenv("TNDVIEWER_INSTANCE_KEY", ("tests-" + std::to_string(getpid())).c_str(), 1);
+  explicit ViewerProcess(const std::vector<std::string>& arguments,
+                         const std::string& workingFolder = {}) {
+    setenv("TNDVIEWER_INSTANCE_KEY", kInstanceKey.c_str(), 1);
     std::vector<char*> argv{const_cast<char*>(kViewer.c_str())};
     for (const std::string& argument : arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, kViewer.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if ((!workingFolder.empty() &&
+         posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str()) != 0) ||
+        posix_spawn(&pid_, kViewer.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
       pid_ = -1;
     }
+    posix_spawn_file_actions_destroy(&actions);
   }
   ViewerProcess(const ViewerProcess&) = delete;
   ViewerProcess& operator=(const ViewerProcess&) = delete;
@@ -258,6 +267,28 @@ TEST(ViewerProgram, ASecondStartHandsItsFileToTheRunningViewer) {
   ViewerProcess same({second});
   EXPECT_EQ(same.waitForExit(), 0);
   EXPECT_TRUE(Shows(window, kBlue));
+
+  EXPECT_EQ(QuitWithEscape(window, viewer), 0);
+}
+
+// A relative path names a file in the folder the start was made in, not in the running
+// viewer's, and the viewer then steps through that folder.
+TEST(ViewerProgram, ASecondStartFromAnotherFolderHandsOverTheFileItsRelativePathNames) {
+  TempFolder here;
+  TempFolder there;
+  WritePlaybackFile(here.file("anim.tnd"), kRed);
+  WritePlaybackFile(there.file("anim.tnd"), kBlue);
+  WritePlaybackFile(there.file("next.tnd"), kGreen);
+
+  ViewerProcess viewer({"anim.tnd"}, here.path());
+  const std::string window = FindViewerWindow();
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(Shows(window, kRed));
+
+  ViewerProcess handOver({"anim.tnd"}, there.path());
+  EXPECT_EQ(handOver.waitForExit(), 0);
+  ASSERT_TRUE(Shows(window, kBlue));
+  EXPECT_TRUE(StepShows(window, "Right", kGreen));
 
   EXPECT_EQ(QuitWithEscape(window, viewer), 0);
 }
