@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -242,6 +243,14 @@ std::optional<int> QuitWithEscape(const std::string& window, ViewerProcess& view
 const Colour kRed = {220, 30, 30};
 const Colour kBlue = {30, 40, 220};
 const Colour kGreen = {30, 200, 60};
+const Colour kDark = {50, 50, 50};
+const Colour kGrey = {128, 128, 128};
+
+// Whether every pixel read, the centre included, is one of the checkerboard's two colours.
+bool ShowsOnlyBackground(const WindowShot& shot) {
+  const auto background = [](const Colour& colour) { return colour == kDark || colour == kGrey; };
+  return background(shot.centre) && std::ranges::all_of(shot.background, background);
+}
 
 TEST(ViewerProgram, EndsAtOnceWithoutAFile) {
   ViewerProcess viewer({});
@@ -264,9 +273,16 @@ TEST(ViewerProgram, ASecondStartHandsItsFileToTheRunningViewer) {
   EXPECT_EQ(handOver.waitForExit(), 0);
   EXPECT_TRUE(Shows(window, kBlue));
 
+  // The path already shown is not read again: the file, changed on disk since, would show green.
+  WritePlaybackFile(second, kGreen);
   ViewerProcess same({second});
   EXPECT_EQ(same.waitForExit(), 0);
-  EXPECT_TRUE(Shows(window, kBlue));
+  // Three new frames after it ended, the viewer has compared the block with its path and drawn
+  // whatever that comparison opened.
+  ASSERT_TRUE(DrawsThreeNewFrames(window));
+  const std::optional<WindowShot> shot = ShootWindow(window);
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->centre, kBlue);
 
   EXPECT_EQ(QuitWithEscape(window, viewer), 0);
 }
@@ -293,8 +309,9 @@ TEST(ViewerProgram, ASecondStartFromAnotherFolderHandsOverTheFileItsRelativePath
   EXPECT_EQ(QuitWithEscape(window, viewer), 0);
 }
 
-// A FIFO is a file the viewer cannot read: it shows no animation but still takes its keys.
-TEST(ViewerProgram, AFifoIsAFileThatCannotBeRead) {
+// A FIFO is a file the viewer cannot read: it shows only the background but still takes its
+// keys.
+TEST(ViewerProgram, AFifoShowsOnlyTheBackgroundAndEndsOnEscape) {
   TempFolder folder;
   const std::string fifo = folder.file("fifo.tnd");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -302,6 +319,10 @@ TEST(ViewerProgram, AFifoIsAFileThatCannotBeRead) {
   ViewerProcess viewer({fifo});
   const std::string window = FindViewerWindow();
   ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(DrawsThreeNewFrames(window));  // so the screenshot is of a drawn frame
+  const std::optional<WindowShot> shot = ShootWindow(window);
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(ShowsOnlyBackground(*shot));
   EXPECT_EQ(QuitWithEscape(window, viewer), 0);
 }
 
