@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -252,12 +253,20 @@ bool ShowsOnlyBackground(const WindowShot& shot) {
   return background(shot.centre) && std::ranges::all_of(shot.background, background);
 }
 
-TEST(ViewerProgram, EndsAtOnceWithoutAFile) {
+class ViewerProgram : public testing::Test {
+ protected:
+  // A viewer that a failing test leaves running is killed, and its block stays behind.
+  void TearDown() override {
+    shm_unlink(("/TNDViewerFname-" + std::to_string(getuid()) + "-" + kInstanceKey).c_str());
+  }
+};
+
+TEST_F(ViewerProgram, EndsAtOnceWithoutAFile) {
   ViewerProcess viewer({});
   EXPECT_EQ(viewer.waitForExit(), 0);
 }
 
-TEST(ViewerProgram, ASecondStartHandsItsFileToTheRunningViewer) {
+TEST_F(ViewerProgram, ASecondStartHandsItsFileToTheRunningViewer) {
   TempFolder folder;
   const std::string first = folder.file("first.tnd");
   const std::string second = folder.file("second.tnd");
@@ -289,7 +298,7 @@ TEST(ViewerProgram, ASecondStartHandsItsFileToTheRunningViewer) {
 
 // A relative path names a file in the folder the start was made in, not in the running
 // viewer's, and the viewer then steps through that folder.
-TEST(ViewerProgram, ASecondStartFromAnotherFolderHandsOverTheFileItsRelativePathNames) {
+TEST_F(ViewerProgram, ASecondStartFromAnotherFolderHandsOverTheFileItsRelativePathNames) {
   TempFolder here;
   TempFolder there;
   WritePlaybackFile(here.file("anim.tnd"), kRed);
@@ -311,7 +320,7 @@ TEST(ViewerProgram, ASecondStartFromAnotherFolderHandsOverTheFileItsRelativePath
 
 // A FIFO is a file the viewer cannot read: it shows only the background but still takes its
 // keys.
-TEST(ViewerProgram, AFifoShowsOnlyTheBackgroundAndEndsOnEscape) {
+TEST_F(ViewerProgram, AFifoShowsOnlyTheBackgroundAndEndsOnEscape) {
   TempFolder folder;
   const std::string fifo = folder.file("fifo.tnd");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -326,7 +335,7 @@ TEST(ViewerProgram, AFifoShowsOnlyTheBackgroundAndEndsOnEscape) {
   EXPECT_EQ(QuitWithEscape(window, viewer), 0);
 }
 
-TEST(ViewerProgram, ArrowKeysStepThroughTheFolderBothWays) {
+TEST_F(ViewerProgram, ArrowKeysStepThroughTheFolderBothWays) {
   TempFolder folder;
   WritePlaybackFile(folder.file("a.tnd"), kRed);
   WritePlaybackFile(folder.file("b.tnd"), kBlue);
