@@ -139,7 +139,10 @@ ViewerInstance AcquireViewerInstance(std::string_view path) {
       instance.block_ = MapBlock(fd);
     }
   }
-  if (instance.block_ != nullptr) {
+  // The running viewer compares the block with its path every frame, without a lock. A path
+  // the block holds already is left as it is: rewritten, the block would be empty for a moment,
+  // and a viewer that looked then would drop its file and open it again.
+  if (instance.block_ != nullptr && PathBlockText(instance.block()) != path) {
     char* block = instance.block();
     std::memset(block, 0, kPathBlockSize);
     if (path.size() <= kMaxViewerPathLength) {

@@ -153,6 +153,36 @@ TEST(ViewerInstance, ExactlyOneFirstViewerPerKey) {
   EXPECT_EQ(BlockText(me, otherKey), std::nullopt);
 }
 
+// A running viewer reads the block without a lock, so a start that hands over the path the
+// block already holds must not write it again: between the clearing and the copy the viewer
+// could see an empty path and reload its file. Bytes after the path's end show any rewrite.
+TEST(ViewerInstance, HandingOverThePathTheBlockHoldsLeavesTheBlockAlone) {
+  const uid_t me = getuid();
+  const std::string key = TestKey("same");
+  const std::string path = "/films/walk.tnd";
+  UserViewer first(me, key, path, true);
+  ASSERT_EQ(first.claim(), kFirstWithBlock);
+  const std::string name = "/TNDViewerFname-" + std::to_string(me) + "-" + key;
+  const int fd = shm_open(name.c_str(), O_RDWR, 0);
+  ASSERT_GE(fd, 0);
+  void* mapping = mmap(nullptr, kPathBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  close(fd);
+  ASSERT_NE(mapping, MAP_FAILED);
+  char* block = static_cast<char*>(mapping);
+  block[path.size() + 1] = 'x';
+
+  UserViewer again(me, key, path, false);
+  EXPECT_EQ(again.claim(), kSecond);
+  EXPECT_EQ(PathBlockText(block), path);
+  EXPECT_EQ(block[path.size() + 1], 'x');
+
+  UserViewer other(me, key, "/films/run.tnd", false);
+  EXPECT_EQ(other.claim(), kSecond);
+  EXPECT_EQ(PathBlockText(block), "/films/run.tnd");
+  EXPECT_EQ(block[path.size() + 1], '\0');
+  munmap(mapping, kPathBlockSize);
+}
+
 // Each user's first viewer owns a block of its own: another user's running viewer, or the
 // block a killed viewer left behind, never keeps it from taking its file.
 TEST(ViewerInstance, EachUsersFirstViewerGetsItsOwnBlock) {
