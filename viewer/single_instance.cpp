@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -137,7 +139,10 @@ ViewerInstance AcquireViewerInstance(std::string_view path) {
       instance.block_ = MapBlock(fd);
     }
   }
-  if (instance.block_ != nullptr) {
+  // The running viewer compares the block with its path every frame, without a lock. A path
+  // the block holds already is left as it is: rewritten, the block would be empty for a moment,
+  // and a viewer that looked then would drop its file and open it again.
+  if (instance.block_ != nullptr && PathBlockText(instance.block()) != path) {
     char* block = instance.block();
     std::memset(block, 0, kPathBlockSize);
     if (path.size() <= kMaxViewerPathLength) {
@@ -151,8 +156,12 @@ std::string ViewerArgumentPath(int argc, const char* const* argv) {
   if (argc < 2 || argv[1] == nullptr) {
     return {};
   }
-  std::string path = argv[1];
-  if (path.size() > kMaxViewerPathLength) {
+  // The running viewer has a working folder of its own, so a relative path is completed here.
+  // It is not normalised: with a symbolic link in the path, removing "dir/.." could name
+  // another folder.
+  std::error_code error;
+  std::string path = std::filesystem::absolute(argv[1], error).string();
+  if (error || path.size() > kMaxViewerPathLength) {
     return {};
   }
   return path;

@@ -55,6 +55,8 @@ class ViewerInstance {
 // kMaxViewerPathLength counts as none.
 ViewerInstance AcquireViewerInstance(std::string_view path);
 
-// The program's file argument: argv[1], or empty when there is none or it is longer than
-// kMaxViewerPathLength bytes.
+// The program's file argument, argv[1], made absolute against this process's working folder
+// without resolving links, so that the running viewer opens the file this start named and steps
+// through the folder as the user wrote it. Empty when there is no argument or its absolute form
+// is longer than kMaxViewerPathLength bytes.
 std::string ViewerArgumentPath(int argc, const char* const* argv);

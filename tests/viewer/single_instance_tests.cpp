@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/viewer/support/playback_fixture.h"
+
 namespace {
 
 // Two users other than the one running the tests.
@@ -151,6 +153,36 @@ TEST(ViewerInstance, ExactlyOneFirstViewerPerKey) {
   EXPECT_EQ(BlockText(me, otherKey), std::nullopt);
 }
 
+// A running viewer reads the block without a lock, so a start that hands over the path the
+// block already holds must not write it again: between the clearing and the copy the viewer
+// could see an empty path and reload its file. Bytes after the path's end show any rewrite.
+TEST(ViewerInstance, HandingOverThePathTheBlockHoldsLeavesTheBlockAlone) {
+  const uid_t me = getuid();
+  const std::string key = TestKey("same");
+  const std::string path = "/films/walk.tnd";
+  UserViewer first(me, key, path, true);
+  ASSERT_EQ(first.claim(), kFirstWithBlock);
+  const std::string name = "/TNDViewerFname-" + std::to_string(me) + "-" + key;
+  const int fd = shm_open(name.c_str(), O_RDWR, 0);
+  ASSERT_GE(fd, 0);
+  void* mapping = mmap(nullptr, kPathBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  close(fd);
+  ASSERT_NE(mapping, MAP_FAILED);
+  char* block = static_cast<char*>(mapping);
+  block[path.size() + 1] = 'x';
+
+  UserViewer again(me, key, path, false);
+  EXPECT_EQ(again.claim(), kSecond);
+  EXPECT_EQ(PathBlockText(block), path);
+  EXPECT_EQ(block[path.size() + 1], 'x');
+
+  UserViewer other(me, key, "/films/run.tnd", false);
+  EXPECT_EQ(other.claim(), kSecond);
+  EXPECT_EQ(PathBlockText(block), "/films/run.tnd");
+  EXPECT_EQ(block[path.size() + 1], '\0');
+  munmap(mapping, kPathBlockSize);
+}
+
 // Each user's first viewer owns a block of its own: another user's running viewer, or the
 // block a killed viewer left behind, never keeps it from taking its file.
 TEST(ViewerInstance, EachUsersFirstViewerGetsItsOwnBlock) {
@@ -187,6 +219,38 @@ TEST(ViewerInstance, EachUsersFirstViewerGetsItsOwnBlock) {
       EXPECT_EQ(cleanup.claim(), kFirstWithBlock);
     }
   }
+}
+
+// The argument handed over is absolute, completed against the working folder of the start that
+// names it and kept as written; one whose absolute form does not fit the block is no argument.
+TEST(ViewerArgument, IsMadeAbsoluteAgainstTheStartsWorkingFolder) {
+  TempFolder folder;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  const std::string here = std::filesystem::current_path().string() + "/";
+  const std::size_t fitting = kMaxViewerPathLength - here.size();
+  const struct {
+    const char* name;
+    std::optional<std::string> argument;
+    std::string handedOver;
+  } cases[] = {
+      {"none", std::nullopt, ""},
+      {"empty", "", ""},
+      {"absolute", "/films/walk.tnd", "/films/walk.tnd"},
+      {"relative", "walk.tnd", here + "walk.tnd"},
+      {"dots kept", "../films/./walk.tnd", here + "../films/./walk.tnd"},
+      {"relative, fits exactly", std::string(fitting, 'w'), here + std::string(fitting, 'w')},
+      {"relative, one byte over", std::string(fitting + 1, 'w'), ""},
+      {"absolute, fits exactly", "/" + std::string(kMaxViewerPathLength - 1, 'w'),
+       "/" + std::string(kMaxViewerPathLength - 1, 'w')},
+      {"absolute, one byte over", "/" + std::string(kMaxViewerPathLength, 'w'), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const char* argv[] = {"TNDViewer", c.argument ? c.argument->c_str() : nullptr};
+    EXPECT_EQ(ViewerArgumentPath(c.argument ? 2 : 1, argv), c.handedOver);
+  }
+  std::filesystem::current_path(previous);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -65,21 +67,30 @@ std::string RunCommand(const std::string& command) {
   return output;
 }
 
-// A viewer process; ended by the test, or killed when the test leaves it running. The viewers
-// of one test run share a key of their own, so they meet each other and never a viewer the
-// user has open.
+// The viewers of one test run share a key of their own, so they meet each other and never a
+// viewer the user has open.
+const std::string kInstanceKey = "tests-" + std::to_string(getpid());
+
+// A viewer process, started in workingFolder (this process's own when empty); ended by the
+// test, or killed when the test leaves it running.
 class ViewerProcess {
  public:
-  explicit ViewerProcess(const std::vector<std::string>& arguments) {
-    setenv("TNDVIEWER_INSTANCE_KEY", ("tests-" + std::to_string(getpid())).c_str(), 1);
+  explicit ViewerProcess(const std::vector<std::string>& arguments,
+                         const std::string& workingFolder = {}) {
+    setenv("TNDVIEWER_INSTANCE_KEY", kInstanceKey.c_str(), 1);
     std::vector<char*> argv{const_cast<char*>(kViewer.c_str())};
     for (const std::string& argument : arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, kViewer.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if ((!workingFolder.empty() &&
+         posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str()) != 0) ||
+        posix_spawn(&pid_, kViewer.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
       pid_ = -1;
     }
+    posix_spawn_file_actions_destroy(&actions);
   }
   ViewerProcess(const ViewerProcess&) = delete;
   ViewerProcess& operator=(const ViewerProcess&) = delete;
@@ -233,13 +244,29 @@ std::optional<int> QuitWithEscape(const std::string& window, ViewerProcess& view
 const Colour kRed = {220, 30, 30};
 const Colour kBlue = {30, 40, 220};
 const Colour kGreen = {30, 200, 60};
+const Colour kDark = {50, 50, 50};
+const Colour kGrey = {128, 128, 128};
 
-TEST(ViewerProgram, EndsAtOnceWithoutAFile) {
+// Whether every pixel read, the centre included, is one of the checkerboard's two colours.
+bool ShowsOnlyBackground(const WindowShot& shot) {
+  const auto background = [](const Colour& colour) { return colour == kDark || colour == kGrey; };
+  return background(shot.centre) && std::ranges::all_of(shot.background, background);
+}
+
+class ViewerProgram : public testing::Test {
+ protected:
+  // A viewer that a failing test leaves running is killed, and its block stays behind.
+  void TearDown() override {
+    shm_unlink(("/TNDViewerFname-" + std::to_string(getuid()) + "-" + kInstanceKey).c_str());
+  }
+};
+
+TEST_F(ViewerProgram, EndsAtOnceWithoutAFile) {
   ViewerProcess viewer({});
   EXPECT_EQ(viewer.waitForExit(), 0);
 }
 
-TEST(ViewerProgram, ASecondStartHandsItsFileToTheRunningViewer) {
+TEST_F(ViewerProgram, ASecondStartHandsItsFileToTheRunningViewer) {
   TempFolder folder;
   const std::string first = folder.file("first.tnd");
   const std::string second = folder.file("second.tnd");
@@ -255,15 +282,45 @@ TEST(ViewerProgram, ASecondStartHandsItsFileToTheRunningViewer) {
   EXPECT_EQ(handOver.waitForExit(), 0);
   EXPECT_TRUE(Shows(window, kBlue));
 
+  // The path already shown is not read again: the file, changed on disk since, would show green.
+  WritePlaybackFile(second, kGreen);
   ViewerProcess same({second});
   EXPECT_EQ(same.waitForExit(), 0);
-  EXPECT_TRUE(Shows(window, kBlue));
+  // Three new frames after it ended, the viewer has compared the block with its path and drawn
+  // whatever that comparison opened.
+  ASSERT_TRUE(DrawsThreeNewFrames(window));
+  const std::optional<WindowShot> shot = ShootWindow(window);
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->centre, kBlue);
 
   EXPECT_EQ(QuitWithEscape(window, viewer), 0);
 }
 
-// A FIFO is a file the viewer cannot read: it shows no animation but still takes its keys.
-TEST(ViewerProgram, AFifoIsAFileThatCannotBeRead) {
+// A relative path names a file in the folder the start was made in, not in the running
+// viewer's, and the viewer then steps through that folder.
+TEST_F(ViewerProgram, ASecondStartFromAnotherFolderHandsOverTheFileItsRelativePathNames) {
+  TempFolder here;
+  TempFolder there;
+  WritePlaybackFile(here.file("anim.tnd"), kRed);
+  WritePlaybackFile(there.file("anim.tnd"), kBlue);
+  WritePlaybackFile(there.file("next.tnd"), kGreen);
+
+  ViewerProcess viewer({"anim.tnd"}, here.path());
+  const std::string window = FindViewerWindow();
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(Shows(window, kRed));
+
+  ViewerProcess handOver({"anim.tnd"}, there.path());
+  EXPECT_EQ(handOver.waitForExit(), 0);
+  ASSERT_TRUE(Shows(window, kBlue));
+  EXPECT_TRUE(StepShows(window, "Right", kGreen));
+
+  EXPECT_EQ(QuitWithEscape(window, viewer), 0);
+}
+
+// A FIFO is a file the viewer cannot read: it shows only the background but still takes its
+// keys.
+TEST_F(ViewerProgram, AFifoShowsOnlyTheBackgroundAndEndsOnEscape) {
   TempFolder folder;
   const std::string fifo = folder.file("fifo.tnd");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -271,10 +328,14 @@ TEST(ViewerProgram, AFifoIsAFileThatCannotBeRead) {
   ViewerProcess viewer({fifo});
   const std::string window = FindViewerWindow();
   ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(DrawsThreeNewFrames(window));  // so the screenshot is of a drawn frame
+  const std::optional<WindowShot> shot = ShootWindow(window);
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(ShowsOnlyBackground(*shot));
   EXPECT_EQ(QuitWithEscape(window, viewer), 0);
 }
 
-TEST(ViewerProgram, ArrowKeysStepThroughTheFolderBothWays) {
+TEST_F(ViewerProgram, ArrowKeysStepThroughTheFolderBothWays) {
   TempFolder folder;
   WritePlaybackFile(folder.file("a.tnd"), kRed);
   WritePlaybackFile(folder.file("b.tnd"), kBlue);
