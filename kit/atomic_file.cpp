@@ -191,15 +191,17 @@ bool WriteAll(int fd, const char* bytes, size_t size) {
 }
 
 // Makes the names in the folder of `path` durable. False when the folder's sync failed: a
-// rename in it may then not survive a crash. A file system that cannot sync a folder at all
-// (EINVAL) counts as synced, or no save could ever succeed on it; so does a folder that cannot
-// be opened, such as one this user may write to but not read.
+// rename in it may then not survive a crash. Two failures count as synced, because no save
+// could ever succeed there otherwise and nothing better can be done: a file system that cannot
+// sync a folder at all (EINVAL), and a folder this user may write to but not read, which cannot
+// be opened for its sync (EACCES). Any other failure to open the folder (out of descriptors or
+// memory, a failing disk) fails like a failed sync: the names were never made durable.
 bool SyncFolderOf(const std::string& path) {
   const std::string name = FolderOf(path);
   Announce(AtomicFile::Step::SyncFolder, name);
   const int folder = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) {
-    return true;
+    return errno == EACCES;
   }
   const bool synced = ::fsync(folder) == 0 || errno == EINVAL;
   ::close(folder);

@@ -40,8 +40,10 @@ class AtomicFile {
   // Flushes the data to the disk, gives the file its permission bits and puts it in place of
   // the target, then syncs the folder. False (target untouched, temporary file removed) when
   // anything failed, now or in an earlier Write. False as well when only the folder's sync
-  // failed: the new file has then already taken the target's place, complete, but its name
-  // may not survive a crash, so the save is not done.
+  // failed, or the folder could not be opened for it: the new file has then already taken the
+  // target's place, complete, but its name may not survive a crash, so the save is not done.
+  // Only a folder that nothing could sync counts as synced: one on a file system without
+  // folder syncs, or one this user may write to but not read.
   bool Commit();
 
   // Commits two files that are only usable together, so that a failure never leaves a new

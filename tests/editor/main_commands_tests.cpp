@@ -430,31 +430,39 @@ TEST_F(MainCommandsTest, ASaveWhoseFolderCannotBeSyncedIsReportedAsNotWritten) {
     RunGenerateCommand("2", "walk", [choice] { CreateOutput(choice, [] {}); });
   };
   const std::string frames = folder.path().string() + "/walk";
+  const auto savePlayback = [&] {
+    dialogs.answers.push_back(Png("walk.tnd"));
+    generate(kOutputPlayback);
+  };
+  const auto saveWork = [&] {
+    dialogs.answers.push_back(Png("walk.tnwk"));
+    SaveDocument(0);
+  };
+  using Call = FolderSyncFailure::Call;
   const struct {
     const char* what;
     std::string syncedFolder;
+    Call call;
+    int error;
     std::function<void()> save;
     std::string message;
   } cases[] = {
-      {"frames", frames, [&] { generate(kOutputFrames); },
+      {"frames", frames, Call::Fsync, EIO, [&] { generate(kOutputFrames); },
        "補間画像を保存できませんでした\n" + frames},
-      {"playback data and its atlas", folder.path().string(),
-       [&] {
-         dialogs.answers.push_back(Png("walk.tnd"));
-         generate(kOutputPlayback);
-       },
+      {"playback data and its atlas", folder.path().string(), Call::Fsync, EIO, savePlayback,
        "再生データを保存できませんでした"},
-      {"work data", folder.path().string(),
-       [&] {
-         dialogs.answers.push_back(Png("walk.tnwk"));
-         SaveDocument(0);
-       },
+      {"work data", folder.path().string(), Call::Fsync, EIO, saveWork,
+       "作業データを保存できませんでした"},
+      // The folder cannot even be opened for its sync.
+      {"playback data, out of descriptors", folder.path().string(), Call::OpenFolder, EMFILE,
+       savePlayback, "再生データを保存できませんでした"},
+      {"work data, a failing disk", folder.path().string(), Call::OpenFolder, EIO, saveWork,
        "作業データを保存できませんでした"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     dialogs.messages.clear();
-    FolderSyncFailure failure(c.syncedFolder, EIO);
+    FolderSyncFailure failure(c.syncedFolder, c.error, c.call);
     SaveOnANewThread(c.save);
     EXPECT_GT(failure.FailedThreads(), 0) << "the folder's sync was reached and made to fail";
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message}) << "and never completion";

@@ -305,18 +305,33 @@ TEST(AtomicFileTest, AFolderSyncThatFailsAfterTheRenamesFailsTheSave) {
     GTEST_SKIP() << "this system does not let a thread filter its own calls";
   }
   enum class Save { OneFile, Pair, PairWithDataElsewhere };
+  using Call = FolderSyncFailure::Call;
   const struct {
     const char* what;
     Save save;
     bool failDataFolder;  // the data file's folder fails, else the first folder synced
+    Call call;
     int error;
     bool committed;
   } cases[] = {
-      {"one file", Save::OneFile, false, EIO, false},
-      {"a file system that cannot sync folders", Save::OneFile, false, EINVAL, true},
-      {"a pair in one folder", Save::Pair, false, EIO, false},
-      {"the atlas's folder of a pair in two", Save::PairWithDataElsewhere, false, EIO, false},
-      {"the data's folder of a pair in two", Save::PairWithDataElsewhere, true, EIO, false},
+      {"one file", Save::OneFile, false, Call::Fsync, EIO, false},
+      {"a file system that cannot sync folders", Save::OneFile, false, Call::Fsync, EINVAL, true},
+      {"a pair in one folder", Save::Pair, false, Call::Fsync, EIO, false},
+      {"the atlas's folder of a pair in two", Save::PairWithDataElsewhere, false, Call::Fsync, EIO,
+       false},
+      {"the data's folder of a pair in two", Save::PairWithDataElsewhere, true, Call::Fsync, EIO,
+       false},
+      // A folder that cannot be opened for its sync is not synced, unless this user may write to
+      // it but not read it: nothing could ever sync such a folder.
+      {"one file, out of descriptors", Save::OneFile, false, Call::OpenFolder, EMFILE, false},
+      {"one file, a failing disk", Save::OneFile, false, Call::OpenFolder, EIO, false},
+      {"one file in a folder it may not read", Save::OneFile, false, Call::OpenFolder, EACCES,
+       true},
+      {"a pair in one folder, the system out of files", Save::Pair, false, Call::OpenFolder, ENFILE,
+       false},
+      {"a pair in one folder it may not read", Save::Pair, false, Call::OpenFolder, EACCES, true},
+      {"the data's folder of a pair in two, out of memory", Save::PairWithDataElsewhere, true,
+       Call::OpenFolder, ENOMEM, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -333,7 +348,7 @@ TEST(AtomicFileTest, AFolderSyncThatFailsAfterTheRenamesFailsTheSave) {
     const std::string failing = c.save == Save::OneFile ? folder
                                 : c.failDataFolder      ? elsewhere
                                                         : pair.folder;
-    FolderSyncFailure failure(failing, c.error);
+    FolderSyncFailure failure(failing, c.error, c.call);
     bool committed = !c.committed;
     SaveOnANewThread([&] {
       committed = c.save == Save::OneFile ? SaveText(single, "new") : CommitNewPair(pair);
