@@ -29,27 +29,10 @@
 
 namespace {
 
-// What the picture windows were made for: the selected pair, and the layer's key-image count and
-// size, which decide the next key image and the windows' size. A drop into the layer changes
-// those two without a new selection.
-struct ShownPair {
-  int32_t layer = 0;
-  int32_t keyImage = 0;
-  int32_t keyImageCount = 0;
-  int32_t width = 0;
-  int32_t height = 0;
-
-  bool operator==(const ShownPair&) const = default;
-};
-
-ShownPair CurrentPair() {
-  ShownPair pair{currentLayer, currentKeyImage};
-  if (const LayerRecord* layer = CurrentLayerRecord()) {
-    pair.keyImageCount = layer->keyImageCount;
-    pair.width = layer->width;
-    pair.height = layer->height;
-  }
-  return pair;
+// The current layer's width and height; nothing without a current layer.
+wxSize CurrentLayerSize() {
+  const LayerRecord* layer = CurrentLayerRecord();
+  return layer != nullptr ? wxSize(layer->width, layer->height) : wxSize();
 }
 
 // Command ids of the panel's controls.
@@ -241,7 +224,6 @@ class ManualPanel : public wxDialog {
     Amount()->SetPageSize(20);
     noAddDelete = noMove = moveWhileHolding = selectOnlyRed = 0;
     CreatePictureWindows();
-    m_shown = CurrentPair();
     m_reopenPictureWindows = 0;
     m_timer.Start(kPanelTimerMilliseconds);
     RequestRaiseKitWindow();
@@ -251,6 +233,16 @@ class ManualPanel : public wxDialog {
     pictureWindowsCreated = 0;
     CreatePictureWindow(this);
     CreatePictureWindow(this);
+    m_shownLayer = currentLayer;
+    m_shownKeyImage = currentKeyImage;
+    m_shownRightKeyImage = RightKeyImage();
+    m_shownSize = CurrentLayerSize();
+  }
+
+  // Whether the picture windows would now show something else than they were made for.
+  bool ShownPairChanged() const {
+    return currentLayer != m_shownLayer || currentKeyImage != m_shownKeyImage ||
+           RightKeyImage() != m_shownRightKeyImage || CurrentLayerSize() != m_shownSize;
   }
 
   void OnCommand(int id) {
@@ -402,12 +394,11 @@ class ManualPanel : public wxDialog {
 
   void OnTimer(wxTimerEvent&) {
     const bool generating = m_generating || generationRunning != 0;
-    const bool pairChanged = CurrentPair() != m_shown;
+    const bool pairChanged = ShownPairChanged();
     if (closedPictureWindows >= 2 && !generating) {
       if (pairChanged || m_reopenPictureWindows != 0) {
         closePictureWindows = 0;
         CreatePictureWindows();
-        m_shown = CurrentPair();
         closedPictureWindows = 0;
         m_reopenPictureWindows = 0;
         return;
@@ -433,7 +424,15 @@ class ManualPanel : public wxDialog {
   }
 
   wxTimer m_timer;
-  ShownPair m_shown;
+  // The selection the picture windows were made for.
+  int32_t m_shownLayer = 0;
+  int32_t m_shownKeyImage = 0;
+  // What else they show that a drop into the layer can change: the right window's key image
+  // (after the current last one a dropped key image becomes it) and the layer's size (it takes
+  // the size of the key image dropped last). Drops only append, and the main window's other
+  // commands are off in manual mode, so the key-image records shown are never replaced.
+  int32_t m_shownRightKeyImage = 0;
+  wxSize m_shownSize;
   uint8_t m_reopenPictureWindows = 0;  // the picture windows closed to be created again
   bool m_generating = false;           // a generation started here has not returned yet
 };

@@ -140,8 +140,7 @@ void MakeResources() {
   ResetPictureView(ScreenWidth(), layer->width, layer->height);
   resources->panelBitmap.Create(std::max(1, static_cast<int>(baseZoom * layer->width)),
                                 std::max(1, static_cast<int>(baseZoom * layer->height)), 24);
-  const int32_t count = std::max(1, layer->keyImageCount);
-  const std::array<int32_t, 2> slots{currentKeyImage, (currentKeyImage + 1) % count};
+  const std::array<int32_t, 2> slots{currentKeyImage, RightKeyImage()};
   for (int side = 0; side < 2; ++side) {
     resources->pictures[side] = DecodeKeyImage(currentLayer, slots[side]);
   }
@@ -374,6 +373,12 @@ class PictureWindow : public TweenaryDialog {
 };
 
 }  // namespace
+
+int32_t RightKeyImage() {
+  const LayerRecord* layer = CurrentLayerRecord();
+  const int32_t count = layer != nullptr ? std::max(1, layer->keyImageCount) : 1;
+  return (currentKeyImage + 1) % count;
+}
 
 void CreatePictureWindow(wxWindow* panel) {
   closePictureWindows = 0;

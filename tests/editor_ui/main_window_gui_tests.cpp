@@ -377,48 +377,65 @@ TEST_F(MainWindowTest, ADropDuringAGenerationChangesNothingAndKeepsThePreviewPar
   EXPECT_EQ(layerTable[0]->keyImageCount, 3);
 }
 
-// Marks the open picture windows, has `change` run, and returns the two windows made after it,
-// left first, each raised and drawn. New windows may reuse the old ones' addresses, so the old
-// ones are told apart by title.
-std::array<wxWindow*, 2> PictureWindowsRemadeAfter(const std::function<void()>& change) {
+// Titles the open picture windows "old", so that windows made later are told apart from them
+// even where they reuse their addresses.
+void MarkPictureWindowsOld() {
   for (wxWindow* top : wxTopLevelWindows) {
     if (top->GetName() == "IDD_MANUPIC") {
       top->SetLabel("old");
     }
   }
-  change();
+}
+
+// The open picture windows titled `title`, left first; null for a side without one.
+std::array<wxWindow*, 2> PictureWindowsTitled(const wxString& title) {
   std::array<wxWindow*, 2> pictures{};
-  EXPECT_TRUE(RunUntil([&pictures] {
-    pictures = {};
-    for (wxWindow* top : wxTopLevelWindows) {
-      if (top->GetName() == "IDD_MANUPIC" && !top->IsBeingDeleted() &&
-          top->GetLabel() == "Tweenary") {
-        pictures[top == leftPictureWindow ? 0 : 1] = top;
-      }
+  for (wxWindow* top : wxTopLevelWindows) {
+    if (top->GetName() == "IDD_MANUPIC" && !top->IsBeingDeleted() && top->GetLabel() == title) {
+      pictures[top == leftPictureWindow ? 0 : 1] = top;
     }
-    return pictures[0] != nullptr && pictures[1] != nullptr;
-  }));
+  }
+  return pictures;
+}
+
+bool BothOpen(const std::array<wxWindow*, 2>& pictures) {
+  return pictures[0] != nullptr && pictures[1] != nullptr;
+}
+
+// Raises each picture window and has it drawn, so the screen shows it as it is.
+void RaiseAndDraw(const std::array<wxWindow*, 2>& pictures) {
   for (wxWindow* picture : pictures) {
     if (picture != nullptr) {
       picture->Raise();
       EXPECT_TRUE(RunUntilRedrawn(picture));
     }
   }
+}
+
+// Has `change` run and returns the two picture windows made after it, left first, each raised
+// and drawn.
+std::array<wxWindow*, 2> PictureWindowsRemadeAfter(const std::function<void()>& change) {
+  MarkPictureWindowsOld();
+  change();
+  EXPECT_TRUE(RunUntil([] { return BothOpen(PictureWindowsTitled("Tweenary")); }));
+  const std::array<wxWindow*, 2> pictures = PictureWindowsTitled("Tweenary");
+  RaiseAndDraw(pictures);
   return pictures;
+}
+
+// The colour the display shows at image pixel (x, y) of a picture window's current view.
+std::array<int, 3> ShownAt(wxWindow* picture, int x, int y) {
+  const PixelPoint panel = ImageToPanel(x, y, viewOffset);
+  const wxPoint screen = picture->ClientToScreen(wxPoint(panel.x, panel.y));
+  const std::vector<char> pixel = ScreenPixels(screen.x, screen.y, 1, 1);  // B, G, R, unused
+  return {static_cast<uint8_t>(pixel[2]), static_cast<uint8_t>(pixel[1]),
+          static_cast<uint8_t>(pixel[0])};
 }
 
 // The colours the display shows at image pixels (100, 150) and (300, 150) of a picture window's
 // current view.
 std::array<std::array<int, 3>, 2> ShownAcross(wxWindow* picture) {
-  std::array<std::array<int, 3>, 2> shown{};
-  for (int i = 0; i < 2; ++i) {
-    const PixelPoint panel = ImageToPanel(100 + 200 * i, 150, viewOffset);
-    const wxPoint screen = picture->ClientToScreen(wxPoint(panel.x, panel.y));
-    const std::vector<char> pixel = ScreenPixels(screen.x, screen.y, 1, 1);  // B, G, R, unused
-    shown[i] = {static_cast<uint8_t>(pixel[2]), static_cast<uint8_t>(pixel[1]),
-                static_cast<uint8_t>(pixel[0])};
-  }
-  return shown;
+  return {ShownAt(picture, 100, 150), ShownAt(picture, 300, 150)};
 }
 
 // Dropping stays available while the manual editor is open. The layer takes the size of the
@@ -484,6 +501,92 @@ TEST_F(MainWindowTest, ADropWhileTheManualEditorIsOpenIsTakenAndTheEditorFollows
     EXPECT_EQ(layerTable[0]->keyImages[slot]->hasPoints, 1) << slot;
   }
   EndManualMode();
+}
+
+// A drop into the layer makes the picture windows again only when what they show changes: the
+// current key image, the one after it (the first after the last) or the layer's size. Windows
+// that stay keep their zoom and offset, and the pairs placed before stay either way.
+TEST_F(MainWindowTest, ADropRemakesThePictureWindowsOnlyWhenWhatTheyShowChanges) {
+  const std::array<std::array<int, 3>, 4> colours{
+      {{200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {200, 200, 30}}};
+  std::vector<std::string> paths;
+  for (int i = 0; i < 4; ++i) {
+    paths.push_back((folder / ("k" + std::to_string(i) + ".png")).string());
+  }
+  struct Case {
+    const char* change;
+    int selected;   // of three 320 x 240 key images
+    wxSize fourth;  // the size of the one dropped
+    bool remade;
+  };
+  const Case cases[] = {
+      {"the first selected, its next stays the second", 0, wxSize(320, 240), false},
+      {"the third selected, its next becomes the fourth", 2, wxSize(320, 240), true},
+      {"the first selected, the layer takes a smaller size", 0, wxSize(160, 120), true},
+  };
+  auto* keyImages = Find<wxListBox>(kKeyImageListId);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    for (int i = 0; i < 3; ++i) {
+      WriteFlatPng(paths[i], 320, 240, colours[i], 0);
+    }
+    WriteFlatPng(paths[3], c.fourth.x, c.fourth.y, colours[3], 0);
+    window->MainWindowCommand(kResetButtonId);
+    ASSERT_TRUE(window->MainWindowDrop({paths[0], paths[1], paths[2]}));
+    keyImages->SetSelection(c.selected);
+    window->MainWindowCommand(kKeyImageListId);
+    window->MainWindowCommand(kManualModeButtonId);
+    ASSERT_TRUE(RunUntil([] { return BothOpen(PictureWindowsTitled("Tweenary")); }));
+    const std::array<wxWindow*, 2> before = PictureWindowsTitled("Tweenary");
+    MarkPictureWindowsOld();
+    PausePreview();
+    for (int i = 0; i < 3; ++i) {
+      KeyImageRecord& keyImage = *layerTable[0]->keyImages[i];
+      for (int half = 0; half < 2; ++half) {
+        keyImage.points[half][5] =
+            std::make_unique<ControlPoint>(ControlPoint{.present = 1, .x = 10 + 20 * i, .y = 30});
+      }
+      keyImage.hasPoints = 1;
+    }
+    ResumePreview();
+    editorZoom = baseZoom + 0.6;
+    viewOffset = {-37, -23};
+
+    EventCounts ticks(wxEVT_TIMER);
+    ASSERT_TRUE(window->MainWindowDrop({paths[3]}));
+    // New windows come, or the panel's timer has looked at the grown layer twice and asked for
+    // none.
+    ticks.counts.clear();
+    ASSERT_TRUE(RunUntil([&ticks] {
+      return BothOpen(PictureWindowsTitled("Tweenary")) ||
+             (ticks.counts[ManualPanel()] >= 2 && closePictureWindows == 0);
+    }));
+    const std::array<wxWindow*, 2> after = PictureWindowsTitled("Tweenary");
+    ASSERT_EQ(BothOpen(after), c.remade);
+    if (c.remade) {
+      EXPECT_DOUBLE_EQ(editorZoom, baseZoom);
+      EXPECT_EQ(after[0]->GetClientSize(), wxSize(static_cast<int>(baseZoom * c.fourth.x),
+                                                  static_cast<int>(baseZoom * c.fourth.y)));
+      RaiseAndDraw(after);
+      EXPECT_EQ(ShownAt(after[0], 40, 40), colours[c.selected]);
+      EXPECT_EQ(ShownAt(after[1], 40, 40), colours[(c.selected + 1) % 4]);
+    } else {
+      EXPECT_EQ(PictureWindowsTitled("old"), before);
+      EXPECT_DOUBLE_EQ(editorZoom, baseZoom + 0.6);
+      EXPECT_EQ(viewOffset, (PixelPoint{-37, -23}));
+    }
+    for (int i = 0; i < 3; ++i) {
+      for (int half = 0; half < 2; ++half) {
+        const ControlPoint* point = layerTable[0]->keyImages[i]->points[half][5].get();
+        ASSERT_NE(point, nullptr) << i << ", " << half;
+        EXPECT_EQ(point->x, 10 + 20 * i);
+        EXPECT_EQ(point->y, 30);
+      }
+    }
+    EndManualMode();
+    // The main window has taken the end of manual mode before the next case opens it again.
+    ASSERT_TRUE(RunUntil([] { return manualModeEnded == 0; }));
+  }
 }
 
 // The manual editor's windows open at their fixed screen places, whatever the toolkit would

@@ -6,7 +6,6 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
@@ -21,7 +20,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -120,19 +118,6 @@ void SendWheel(wxWindow* window, wxPoint at, wxMouseWheelAxis axis) {
   window->GetEventHandler()->ProcessEvent(event);
 }
 
-// Writes a width x height picture of one opaque colour, with a gAMA chunk when `gamma` > 0.
-void WriteFlatPng(const std::string& path, int width, int height, std::array<uint8_t, 3> rgb,
-                  double gamma) {
-  TestPng png;
-  png.width = width;
-  png.height = height;
-  png.gamma = gamma;
-  for (int i = 0; i < width * height; ++i) {
-    png.data.insert(png.data.end(), {rgb[0], rgb[1], rgb[2], 255});
-  }
-  ASSERT_TRUE(WriteTestPng(path, png));
-}
-
 // The colour the display shows at client position `at` of `window`, from a screenshot.
 std::array<int, 3> ShownColour(wxWindow* window, wxPoint at, const std::filesystem::path& shot) {
   const wxPoint screen = window->ClientToScreen(at);
@@ -196,24 +181,6 @@ int ExpectBlocksShown(wxWindow* window, int picture, int width, int height) {
   }
   return checked;
 }
-
-// Counts the paints of each window while it lives.
-class PaintWatch : public wxEventFilter {
- public:
-  PaintWatch() { wxEvtHandler::AddFilter(this); }
-  ~PaintWatch() override { wxEvtHandler::RemoveFilter(this); }
-  PaintWatch(const PaintWatch&) = delete;
-  PaintWatch& operator=(const PaintWatch&) = delete;
-
-  int FilterEvent(wxEvent& event) override {
-    if (event.GetEventType() == wxEVT_PAINT) {
-      ++paints[event.GetEventObject()];
-    }
-    return Event_Skip;
-  }
-
-  std::map<wxObject*, int> paints;
-};
 
 // Lets the windows paint until they have painted `paints` times more in all.
 void RunPaints(int paints) {
@@ -525,13 +492,13 @@ TEST_F(ManualPanelTest, PicturesFollowEveryChangeOfTheViewAndOfTheKeyImages) {
     // The panel overlaps the left window: raised over it, each window paints once more.
     const auto windows = PictureWindows();
     ASSERT_EQ(windows.size(), 2u);
-    PaintWatch watch;
+    EventCounts paints(wxEVT_PAINT);
     for (wxWindow* window : windows) {
       window->Raise();
     }
     ASSERT_TRUE(RunUntil([&] {
       return std::all_of(windows.begin(), windows.end(),
-                         [&](wxWindow* window) { return watch.paints[window] > 0; });
+                         [&](wxWindow* window) { return paints.counts[window] > 0; });
     }));
     for (wxWindow* window : windows) {
       const int side = window == leftPictureWindow ? 0 : 1;

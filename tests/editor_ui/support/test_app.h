@@ -1,10 +1,33 @@
 // The wxWidgets application of a window test executable, and its event loop.
 #pragma once
 
+#include <wx/eventfilter.h>
 #include <wx/window.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
+
+// Counts the events of one type that each window (or other object) gets while this lives.
+class EventCounts : public wxEventFilter {
+ public:
+  explicit EventCounts(wxEventType type) : m_type(type) { wxEvtHandler::AddFilter(this); }
+  ~EventCounts() override { wxEvtHandler::RemoveFilter(this); }
+  EventCounts(const EventCounts&) = delete;
+  EventCounts& operator=(const EventCounts&) = delete;
+
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == m_type) {
+      ++counts[event.GetEventObject()];
+    }
+    return Event_Skip;
+  }
+
+  std::map<wxObject*, int> counts;
+
+ private:
+  wxEventType m_type;
+};
 
 // Starts wxWidgets once for the executable named `name`; call from SetUpTestSuite.
 void StartTestApp(const char* name);
