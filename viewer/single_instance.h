@@ -50,9 +50,9 @@ class ViewerInstance {
   void* block_ = nullptr;
 };
 
-// Claims the single viewer and puts path (empty for none) into the block: the block is
-// zero-filled first, so a start without a path leaves it empty. A path longer than
-// kMaxViewerPathLength counts as none.
+// Claims the single viewer and puts path (empty for none) into the block. A block that already
+// holds path is left untouched; any other is zero-filled before path goes in, so a start without
+// a path leaves it empty. A path longer than kMaxViewerPathLength counts as none.
 ViewerInstance AcquireViewerInstance(std::string_view path);
 
 // The program's file argument, argv[1], made absolute against this process's working folder

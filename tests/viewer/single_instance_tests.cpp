@@ -221,6 +221,13 @@ TEST(ViewerInstance, EachUsersFirstViewerGetsItsOwnBlock) {
   }
 }
 
+// An absolute path of `length` bytes: "/" and then as many 'w's as fit.
+std::string AbsolutePath(std::size_t length) {
+  std::string path(length, 'w');
+  path.front() = '/';
+  return path;
+}
+
 // The argument handed over is absolute, completed against the working folder of the start that
 // names it and kept as written; one whose absolute form does not fit the block is no argument.
 TEST(ViewerArgument, IsMadeAbsoluteAgainstTheStartsWorkingFolder) {
@@ -241,9 +248,9 @@ TEST(ViewerArgument, IsMadeAbsoluteAgainstTheStartsWorkingFolder) {
       {"dots kept", "../films/./walk.tnd", here + "../films/./walk.tnd"},
       {"relative, fits exactly", std::string(fitting, 'w'), here + std::string(fitting, 'w')},
       {"relative, one byte over", std::string(fitting + 1, 'w'), ""},
-      {"absolute, fits exactly", "/" + std::string(kMaxViewerPathLength - 1, 'w'),
-       "/" + std::string(kMaxViewerPathLength - 1, 'w')},
-      {"absolute, one byte over", "/" + std::string(kMaxViewerPathLength, 'w'), ""},
+      {"absolute, fits exactly", AbsolutePath(kMaxViewerPathLength),
+       AbsolutePath(kMaxViewerPathLength)},
+      {"absolute, one byte over", AbsolutePath(kMaxViewerPathLength + 1), ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
