@@ -3,7 +3,9 @@
 // functions: taking the dropped files, automatic control points for all layers, and writing
 // the frames. Prints each step's time for every run, then the medians and the ratio
 // (taking + points) / frames. The export's used-rectangle scan of the same document is timed
-// as well, outside the ratio.
+// as well, outside the ratio. Memory: the process's peak resident memory right after the
+// first taking, and the resident memory after every run's taking. Every run after the first
+// takes the key images again after the last run's document was freed, as a long session does.
 //
 //   build/release/bench/whole_job_benchmark [runs]   (default 5 runs)
 #include <sys/resource.h>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -202,6 +205,18 @@ long PeakMegabytes() {
   return usage.ru_maxrss / 1024;
 }
 
+// The process's resident memory now, from /proc; -1 where it cannot be read.
+long ResidentMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) {
+      return std::atol(line.c_str() + 6) / 1024;
+    }
+  }
+  return -1;
+}
+
 // Writes the two illustrations once and copies them to the key images' own files.
 std::vector<std::string> WriteKeyImageFiles(const std::filesystem::path& folder) {
   const std::filesystem::path illustrations[2] = {folder / "a.png", folder / "b.png"};
@@ -255,11 +270,16 @@ int main(int argc, char** argv) {
   std::vector<double> taking, points, writing, scan;
   std::printf("hardware threads: %u, load average at start: %.2f\n",
               std::thread::hardware_concurrency(), LoadAverage());
-  std::printf("%-5s %10s %10s %10s %10s %8s\n", "run", "taking_s", "points_s", "frames_s", "scan_s",
-              "ratio");
+  std::printf("%-5s %10s %10s %10s %10s %8s %10s\n", "run", "taking_s", "points_s", "frames_s",
+              "scan_s", "ratio", "taken_MB");
+  long peakAfterFirstTaking = 0;
   for (int run = 0; run < runs; ++run) {
     StartWithOneEmptyLayer();
     taking.push_back(SecondsOf([&] { TakeDroppedKeyImages(paths); }));
+    const long residentAfterTaking = ResidentMegabytes();
+    if (run == 0) {
+      peakAfterFirstTaking = PeakMegabytes();
+    }
     points.push_back(SecondsOf(GenerateAllPoints));
     writing.push_back(SecondsOf([&] { WriteInBetweenFrames(frames.c_str()); }));
     scan.push_back(SecondsOf(MeasureAllUsedRects));
@@ -269,14 +289,16 @@ int main(int argc, char** argv) {
       std::printf("(%ld frames written; peak memory so far %ld MB)\n",
                   static_cast<long>(frameFiles), PeakMegabytes());
     }
-    std::printf("%-5d %10.3f %10.3f %10.3f %10.3f %8.3f\n", run + 1, taking.back(), points.back(),
-                writing.back(), scan.back(), (taking.back() + points.back()) / writing.back());
+    std::printf("%-5d %10.3f %10.3f %10.3f %10.3f %8.3f %10ld\n", run + 1, taking.back(),
+                points.back(), writing.back(), scan.back(),
+                (taking.back() + points.back()) / writing.back(), residentAfterTaking);
   }
   const double medianTaking = Median(taking);
   const double medianPoints = Median(points);
   const double medianFrames = Median(writing);
   std::printf("%-5s %10.3f %10.3f %10.3f %10.3f %8.3f\n", "med", medianTaking, medianPoints,
               medianFrames, Median(scan), (medianTaking + medianPoints) / medianFrames);
+  std::printf("peak resident after the first taking: %ld MB\n", peakAfterFirstTaking);
   std::printf("load average at end: %.2f\n", LoadAverage());
   ClearDocument();
   std::filesystem::remove_all(folder);

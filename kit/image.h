@@ -5,11 +5,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
-// One pixel as a little-endian word: bytes R, G, B, A in memory, so red is bits 0-7 and
-// alpha bits 24-31.
-using Pixel = uint32_t;
+#include "kit/pixel_buffer.h"
 
 struct Image {
   int width = 0;   // stored pixels per row
@@ -19,7 +16,7 @@ struct Image {
   bool hasAlpha = true;
   // Stored pixels per visible pixel along each axis: 2 for a supersampled back buffer.
   int scale = 1;
-  std::vector<Pixel> pixels;  // width x height, rows top-down
+  PixelBuffer pixels;  // width x height, rows top-down
 
   Pixel* Row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
   const Pixel* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * width; }

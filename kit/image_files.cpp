@@ -38,7 +38,7 @@ const Image* VisibleTarget(const ImagePtr& target, Image& storage) {
   storage.width = width;
   storage.height = height;
   storage.hasAlpha = target->hasAlpha;
-  storage.pixels.resize(static_cast<size_t>(width) * height);
+  storage.pixels = PixelBuffer(static_cast<size_t>(width) * height);
   ResolveBackBuffer(reinterpret_cast<uint8_t*>(storage.pixels.data()), width * 4);
   return &storage;
 }

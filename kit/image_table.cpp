@@ -52,7 +52,7 @@ ImagePtr MakeImage(int width, int height, bool hasAlpha) {
     image->width = width;
     image->height = height;
     image->hasAlpha = hasAlpha;
-    image->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    image->pixels = PixelBuffer(static_cast<size_t>(width) * static_cast<size_t>(height));
     return image;
   } catch (const std::bad_alloc&) {
     return nullptr;

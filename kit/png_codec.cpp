@@ -69,7 +69,7 @@ bool WithinPixelLimit(png_uint_32 width, png_uint_32 height) {
 }
 
 struct DecodeBuffers {
-  std::vector<Pixel> pixels;
+  PixelBuffer pixels;
   std::vector<png_bytep> rows;
   int width = 0;
   int height = 0;
@@ -77,7 +77,7 @@ struct DecodeBuffers {
 
 bool ResizeBuffers(DecodeBuffers* buffers, int width, int height) {
   try {
-    buffers->pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    buffers->pixels = PixelBuffer(static_cast<size_t>(width) * static_cast<size_t>(height));
     buffers->rows.resize(static_cast<size_t>(height));
   } catch (const std::bad_alloc&) {
     return false;

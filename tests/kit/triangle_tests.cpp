@@ -204,8 +204,11 @@ TEST_F(TriangleTest, BandedAndVectorisedDrawingMatchesThePlainPath) {
       const int count = static_cast<int>(mesh.size() / 3);
       ASSERT_EQ(DrawTexturedTriangles(vertices.data(), count, texture, 1), 0);
 
-      Image expected = *FindImage(target);
-      expected.pixels = background;
+      Image expected;
+      expected.width = width;
+      expected.height = height;
+      expected.pixels = PixelBuffer(background.size());
+      std::copy(background.begin(), background.end(), expected.pixels.begin());
       TextureSampler sampler;
       sampler.texels = FindImage(texture)->pixels.data();
       sampler.width = textureSide;
@@ -220,7 +223,10 @@ TEST_F(TriangleTest, BandedAndVectorisedDrawingMatchesThePlainPath) {
         RasterizeTriangle(setup, expected, ClipBox{0, 0, width, height}, 0, height, sampler,
                           DrawTexturedSpanScalar);
       }
-      EXPECT_TRUE(PixelsOf(target) == expected.pixels) << "mode " << mode << " filter " << filter;
+      const std::vector<Pixel> drawn = PixelsOf(target);
+      EXPECT_TRUE(
+          std::equal(drawn.begin(), drawn.end(), expected.pixels.begin(), expected.pixels.end()))
+          << "mode " << mode << " filter " << filter;
       DeleteImage(target);
     }
   }

@@ -128,7 +128,9 @@ DocumentTextures TexturesNow() {
       if (first == kInvalidImage) {
         first = texture;
       }
-      textures.pixels.push_back(image ? image->pixels : std::vector<uint32_t>{});
+      textures.pixels.push_back(
+          image ? std::vector<uint32_t>(image->pixels.begin(), image->pixels.end())
+                : std::vector<uint32_t>{});
       textures.handles.push_back(texture == kInvalidImage ? texture : texture - first);
     }
   }

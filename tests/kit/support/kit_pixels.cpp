@@ -1,5 +1,6 @@
 #include "tests/kit/support/kit_pixels.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "kit/image_table.h"
@@ -7,13 +8,14 @@
 
 int MakeImageWith(int width, int height, const std::vector<Pixel>& pixels) {
   const int handle = CreateRenderTarget(width, height, 1);
-  FindImage(handle)->pixels = pixels;
+  std::copy(pixels.begin(), pixels.end(), FindImage(handle)->pixels.begin());
   return handle;
 }
 
 std::vector<Pixel> PixelsOf(int image) {
   const ImagePtr found = FindImage(image);
-  return found ? found->pixels : std::vector<Pixel>{};
+  return found ? std::vector<Pixel>(found->pixels.begin(), found->pixels.end())
+               : std::vector<Pixel>{};
 }
 
 void SetPixel(int image, int x, int y, Pixel value) {
