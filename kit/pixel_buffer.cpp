@@ -15,8 +15,15 @@ constexpr size_t kOwnPagesFrom = 256 * 1024;
 
 // AddressSanitizer checks the bounds of heap blocks, not of mappings of our own: in its builds
 // every buffer comes from calloc, so that a draw running past an image's end is caught.
+// GCC names it with a macro, clang with a feature.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kOwnPages = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kOwnPages = false;
+#else
+constexpr bool kOwnPages = true;
+#endif
 #else
 constexpr bool kOwnPages = true;
 #endif
