@@ -510,8 +510,8 @@ TEST_F(MainWindowTest, ADropRemakesThePictureWindowsOnlyWhenWhatTheyShowChanges)
   const std::array<std::array<int, 3>, 4> colours{
       {{200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {200, 200, 30}}};
   std::vector<std::string> paths;
-  for (int i = 0; i < 4; ++i) {
-    paths.push_back((folder / ("k" + std::to_string(i) + ".png")).string());
+  for (const char* name : {"k0.png", "k1.png", "k2.png", "k3.png"}) {
+    paths.push_back((folder / name).string());
   }
   struct Case {
     const char* change;
