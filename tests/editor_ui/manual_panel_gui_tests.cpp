@@ -204,14 +204,7 @@ class OwnerFrame : public wxFrame {
 // A main window and a layer of three 320 x 240 key images; the manual panel opens over it.
 class ManualPanelTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "manual_panel_gui_tests";
-    static char* argv[] = {name, nullptr};
-    wxApp::SetInstance(new wxApp());
-    ASSERT_TRUE(wxEntryStart(argc, argv));
-    wxTheApp->CallOnInit();
-  }
+  static void SetUpTestSuite() { StartTestApp("manual_panel_gui_tests"); }
 
   void SetUp() override {
     folder = std::filesystem::temp_directory_path() / FileName("tweenary_manual_%d", ::getpid());

@@ -33,6 +33,15 @@ class PaintCounter {
   int m_frames = 0;
 };
 
+// A failed toolkit assertion fails the running test where the toolkit checked it, instead of
+// showing a dialog that waits for an answer nobody gives.
+void FailTheRunningTest(const wxString& file, int line, const wxString& function,
+                        const wxString& condition, const wxString& message) {
+  ADD_FAILURE_AT(file.utf8_string().c_str(), line)
+      << "toolkit assertion " << condition.utf8_string() << " failed in "
+      << function.utf8_string() << "(): " << message.utf8_string();
+}
+
 }  // namespace
 
 void StartTestApp(const char* name) {
@@ -40,6 +49,7 @@ void StartTestApp(const char* name) {
   static char* argv[] = {const_cast<char*>(name), nullptr};
   wxApp::SetInstance(new wxApp());
   ASSERT_TRUE(wxEntryStart(argc, argv));
+  wxSetAssertHandler(FailTheRunningTest);
   wxTheApp->CallOnInit();
 }
 

@@ -29,7 +29,8 @@ class EventCounts : public wxEventFilter {
   wxEventType m_type;
 };
 
-// Starts wxWidgets once for the executable named `name`; call from SetUpTestSuite.
+// Starts wxWidgets once for the executable named `name`; call from SetUpTestSuite. From then
+// on a failed toolkit assertion fails the running test with its file, line and condition.
 void StartTestApp(const char* name);
 
 // Lets the event loop run (timers, layout, paints) for at least `ms` milliseconds.

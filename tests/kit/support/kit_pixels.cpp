@@ -3,12 +3,24 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
 #include "kit/image_table.h"
 #include "kit/kit.h"
 
 int MakeImageWith(int width, int height, const std::vector<Pixel>& pixels) {
   const int handle = CreateRenderTarget(width, height, 1);
-  std::copy(pixels.begin(), pixels.end(), FindImage(handle)->pixels.begin());
+  const ImagePtr image = FindImage(handle);
+  if (!image) {
+    ADD_FAILURE() << "no " << width << " x " << height << " render target could be made";
+    return handle;
+  }
+  const size_t count = image->pixels.size();
+  if (pixels.size() != count) {
+    ADD_FAILURE() << pixels.size() << " pixels given for a " << width << " x " << height
+                  << " image of " << count;
+  }
+  std::copy_n(pixels.begin(), std::min(pixels.size(), count), image->pixels.begin());
   return handle;
 }
 

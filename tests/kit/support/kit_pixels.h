@@ -9,7 +9,8 @@
 
 #include "kit/image.h"
 
-// A new render target with alpha holding the given width x height pixels.
+// A new render target with alpha holding the given width x height pixels. A list of any other
+// length fails the running test; no more pixels than the image holds are copied.
 int MakeImageWith(int width, int height, const std::vector<Pixel>& pixels);
 // The stored pixels of an image handle (empty for an invalid one).
 std::vector<Pixel> PixelsOf(int image);
