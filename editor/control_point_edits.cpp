@@ -1,5 +1,6 @@
 #include "editor/control_point_edits.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -64,6 +65,31 @@ KeyImageRecord* CurrentKeyImageRecord() {
     return nullptr;
   }
   return layer->keyImages[currentKeyImage].get();
+}
+
+int32_t RightKeyImage() {
+  const LayerRecord* layer = CurrentLayerRecord();
+  const int32_t count = layer != nullptr ? std::max(1, layer->keyImageCount) : 1;
+  return (currentKeyImage + 1) % count;
+}
+
+PixelSize PictureArea() {
+  constexpr int32_t kStandInSide = 640;
+  const LayerRecord* layer = CurrentLayerRecord();
+  if (layer == nullptr) {
+    return {kStandInSide, kStandInSide};
+  }
+  if (layer->width > 0 && layer->height > 0) {
+    return {layer->width, layer->height};
+  }
+  for (const int32_t slot : {currentKeyImage, RightKeyImage()}) {
+    const KeyImageRecord* keyImage =
+        slot >= 0 && slot < kMaxKeyImages ? layer->keyImages[slot].get() : nullptr;
+    if (keyImage != nullptr && keyImage->width > 0 && keyImage->height > 0) {
+      return {keyImage->width, keyImage->height};
+    }
+  }
+  return {kStandInSide, kStandInSide};
 }
 
 void ImportPoints(ImportSource source) {

@@ -19,6 +19,16 @@
 LayerRecord* CurrentLayerRecord();
 KeyImageRecord* CurrentKeyImageRecord();
 
+// The key image after the current one, the layer's first after its last: the one whose
+// picture the right picture window shows with half 1.
+int32_t RightKeyImage();
+
+// The image pixels the picture windows show and take clicks in: the current layer's size. A
+// layer has none while the key image dropped into it last could not be decoded; the windows
+// then keep to the size of the current key image, else of the next one, and with no picture
+// at all to a stand-in square of 640, so that they stay usable and the pairs within reach.
+PixelSize PictureArea();
+
 // Which neighbour an import copies from.
 enum class ImportSource { Previous, Next };
 

@@ -20,6 +20,14 @@ struct PixelPoint {
   bool operator==(const PixelPoint&) const = default;
 };
 
+// A width and a height in integer pixels.
+struct PixelSize {
+  int32_t width = 0;
+  int32_t height = 0;
+
+  bool operator==(const PixelSize&) const = default;
+};
+
 // ----------------------------------------------------------------------------------------
 // Options
 

@@ -14,8 +14,9 @@ namespace {
 // Hold clicks reach only this far, in image pixels, whatever the picture's size.
 constexpr int32_t kHoldClickLimit = 700;
 
-bool InsideImage(PixelPoint p, const LayerRecord& layer) {
-  return p.x >= 0 && p.x <= layer.width && p.y >= 0 && p.y <= layer.height;
+bool InsideImage(PixelPoint p) {
+  const PixelSize area = PictureArea();
+  return p.x >= 0 && p.x <= area.width && p.y >= 0 && p.y <= area.height;
 }
 
 // The selected pair's end in `half`, or null when nothing is selected or the slot is empty.
@@ -49,11 +50,11 @@ void CreatePair(KeyImageRecord& keyImage, int half, PixelPoint p) {
 }
 
 // Left press of the cursor tool.
-void CursorLeftPress(int side, PixelPoint p, LayerRecord& layer, KeyImageRecord& keyImage) {
+void CursorLeftPress(int side, PixelPoint p, KeyImageRecord& keyImage) {
   if (p.x < 0) {
     return;
   }
-  if (InsideImage(p, layer) && spaceHeld == 0) {
+  if (InsideImage(p) && spaceHeld == 0) {
     PausePreview();
     const int32_t found = FindNearestPoint(keyImage, side, p, selectOnlyRed != 0);
     if (found >= 0) {
@@ -143,10 +144,9 @@ void PictureLeftPress(int side, PixelPoint pointer) {
     default:
       break;
   }
-  LayerRecord* layer = CurrentLayerRecord();
   KeyImageRecord* keyImage = CurrentKeyImageRecord();
   if (editTool == ToolCursor && keyImage != nullptr) {
-    CursorLeftPress(side, p, *layer, *keyImage);
+    CursorLeftPress(side, p, *keyImage);
   }
 }
 
@@ -182,10 +182,9 @@ void PictureRightPress(int side, PixelPoint pointer) {
   if (editTool != ToolCursor || (shiftHeld == 0 && noAddDelete != 0)) {
     return;
   }
-  LayerRecord* layer = CurrentLayerRecord();
   KeyImageRecord* keyImage = CurrentKeyImageRecord();
   const PixelPoint p = PanelToImage(pointer.x, pointer.y, viewOffset);
-  if (keyImage == nullptr || !InsideImage(p, *layer)) {
+  if (keyImage == nullptr || !InsideImage(p)) {
     return;
   }
   PausePreview();
@@ -203,9 +202,9 @@ void PictureRightRelease() {
 }
 
 bool PictureWheel(PixelPoint client, int delta) {
-  const LayerRecord* layer = CurrentLayerRecord();
-  if (layer == nullptr || client.x < 0 || client.y < 0 || client.x > baseZoom * layer->width ||
-      client.y > baseZoom * layer->height) {
+  const PixelSize area = PictureArea();
+  if (CurrentLayerRecord() == nullptr || client.x < 0 || client.y < 0 ||
+      client.x > baseZoom * area.width || client.y > baseZoom * area.height) {
     return false;
   }
   const PixelPoint q = PanelToImage(client.x, client.y, viewOffset);

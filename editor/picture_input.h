@@ -2,7 +2,7 @@
 // the windows themselves. Side 0 is the left window (the current key image, half 0 of its
 // points), side 1 the right window (the next key image, half 1). Pointer positions are window
 // pixels; they become image pixels through `PanelToImage` with `viewOffset`. The image size
-// is the current layer's. Main thread only.
+// is `PictureArea`, the current layer's while it has one. Main thread only.
 //
 // Every change to the records happens while the preview is parked, except the arrow-key
 // nudge. A left press that searches leaves the preview parked until the left release, a drag

@@ -346,7 +346,7 @@ bool MainWindow::MainWindowDrop(const std::vector<std::string>& paths) {
   // A generation thread is writing the records inside a pause its starter holds; taking key
   // images now would change its layer under it, and this drop's release would let the preview
   // run beside it. The manual editor takes drops: it works inside pauses of its own, and its
-  // panel makes the picture windows again once the layer's key images have changed.
+  // panel makes the picture windows again only when what they show has changed.
   if (generationRunning != 0) {
     return false;
   }

@@ -29,12 +29,6 @@
 
 namespace {
 
-// The current layer's width and height; nothing without a current layer.
-wxSize CurrentLayerSize() {
-  const LayerRecord* layer = CurrentLayerRecord();
-  return layer != nullptr ? wxSize(layer->width, layer->height) : wxSize();
-}
-
 // Command ids of the panel's controls.
 enum PanelCommand : int {
   kAllLayersBox = 40016,
@@ -236,13 +230,13 @@ class ManualPanel : public wxDialog {
     m_shownLayer = currentLayer;
     m_shownKeyImage = currentKeyImage;
     m_shownRightKeyImage = RightKeyImage();
-    m_shownSize = CurrentLayerSize();
+    m_shownArea = PictureArea();
   }
 
   // Whether the picture windows would now show something else than they were made for.
   bool ShownPairChanged() const {
     return currentLayer != m_shownLayer || currentKeyImage != m_shownKeyImage ||
-           RightKeyImage() != m_shownRightKeyImage || CurrentLayerSize() != m_shownSize;
+           RightKeyImage() != m_shownRightKeyImage || PictureArea() != m_shownArea;
   }
 
   void OnCommand(int id) {
@@ -428,11 +422,11 @@ class ManualPanel : public wxDialog {
   int32_t m_shownLayer = 0;
   int32_t m_shownKeyImage = 0;
   // What else they show that a drop into the layer can change: the right window's key image
-  // (after the current last one a dropped key image becomes it) and the layer's size (it takes
-  // the size of the key image dropped last). Drops only append, and the main window's other
-  // commands are off in manual mode, so the key-image records shown are never replaced.
+  // (after the current last one a dropped key image becomes it) and the picture area (the layer
+  // takes the size of the key image dropped last). Drops only append, and the main window's
+  // other commands are off in manual mode, so the key-image records shown are never replaced.
   int32_t m_shownRightKeyImage = 0;
-  wxSize m_shownSize;
+  PixelSize m_shownArea;
   uint8_t m_reopenPictureWindows = 0;  // the picture windows closed to be created again
   bool m_generating = false;           // a generation started here has not returned yet
 };

@@ -46,7 +46,7 @@ struct ScaledPictures {
 // What both windows draw with, made when the left window is created and released by the
 // first window that closes.
 struct PictureResources {
-  int32_t width = 0;  // the layer's size when the windows were created
+  int32_t width = 0;  // the picture area when the windows were created
   int32_t height = 0;
   wxBitmap panelBitmap;  // the picture at the fit zoom; every paint composes here
   std::array<std::optional<wxImage>, 2> pictures;  // per side, as decoded
@@ -88,9 +88,9 @@ std::optional<wxImage> DecodePicture(const char* path) {
   return image;
 }
 
-// A picture is drawn from the source rectangle of the layer's size at its top left, so only
+// A picture is drawn from the source rectangle of the picture area at its top left, so only
 // that part of a larger picture is kept; a smaller one keeps all it has.
-std::optional<wxImage> WithinLayer(std::optional<wxImage> image, int32_t width, int32_t height) {
+std::optional<wxImage> WithinArea(std::optional<wxImage> image, int32_t width, int32_t height) {
   if (!image || (image->GetWidth() <= width && image->GetHeight() <= height)) {
     return image;
   }
@@ -119,38 +119,34 @@ const char* KeyImagePath(int32_t layer, int32_t slot) {
   return layerTable[layer]->keyImages[slot]->path.data();
 }
 
-std::optional<wxImage> DecodeKeyImage(int32_t layer, int32_t slot) {
+std::optional<wxImage> DecodeKeyImage(int32_t layer, int32_t slot, PixelSize area) {
   const char* path = KeyImagePath(layer, slot);
   if (path == nullptr) {
     return std::nullopt;
   }
-  const LayerRecord* current = CurrentLayerRecord();
-  return WithinLayer(DecodePicture(path), current->width, current->height);
+  return WithinArea(DecodePicture(path), area.width, area.height);
 }
 
 // Sets up the view and decodes both sides' pictures for the current selection.
 void MakeResources() {
-  const LayerRecord* layer = CurrentLayerRecord();
+  const PixelSize area = PictureArea();
   resources = std::make_unique<PictureResources>();
-  if (layer == nullptr) {
-    return;
-  }
-  resources->width = layer->width;
-  resources->height = layer->height;
-  ResetPictureView(ScreenWidth(), layer->width, layer->height);
-  resources->panelBitmap.Create(std::max(1, static_cast<int>(baseZoom * layer->width)),
-                                std::max(1, static_cast<int>(baseZoom * layer->height)), 24);
+  resources->width = area.width;
+  resources->height = area.height;
+  ResetPictureView(ScreenWidth(), area.width, area.height);
+  resources->panelBitmap.Create(std::max(1, static_cast<int>(baseZoom * area.width)),
+                                std::max(1, static_cast<int>(baseZoom * area.height)), 24);
   const std::array<int32_t, 2> slots{currentKeyImage, RightKeyImage()};
   for (int side = 0; side < 2; ++side) {
-    resources->pictures[side] = DecodeKeyImage(currentLayer, slots[side]);
+    resources->pictures[side] = DecodeKeyImage(currentLayer, slots[side], area);
   }
   if (traceLayerIndex < 0) {
     return;
   }
   for (int side = 0; side < 2; ++side) {
-    resources->traces[side] =
-        TraceImage(traceLayerIndex == currentLayer ? resources->pictures[side]
-                                                   : DecodeKeyImage(traceLayerIndex, slots[side]));
+    resources->traces[side] = TraceImage(traceLayerIndex == currentLayer
+                                             ? resources->pictures[side]
+                                             : DecodeKeyImage(traceLayerIndex, slots[side], area));
   }
 }
 
@@ -373,12 +369,6 @@ class PictureWindow : public TweenaryDialog {
 };
 
 }  // namespace
-
-int32_t RightKeyImage() {
-  const LayerRecord* layer = CurrentLayerRecord();
-  const int32_t count = layer != nullptr ? std::max(1, layer->keyImageCount) : 1;
-  return (currentKeyImage + 1) % count;
-}
 
 void CreatePictureWindow(wxWindow* panel) {
   closePictureWindows = 0;

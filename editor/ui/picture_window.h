@@ -17,10 +17,6 @@ extern wxWindow* leftPictureWindow;
 // picture size has changed, not on every tick.
 extern int64_t pictureScalings;
 
-// The key image the right window shows: the one after the current key image, the layer's first
-// after its last.
-int32_t RightKeyImage();
-
 // Creates and shows one picture window owned by `panel`. The first created after the panel
 // has set `pictureWindowsCreated` to 0 is the left one; it also sets up the view and decodes
 // the pictures of the current selection for both.

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/current_selection.h"
+#include "editor/control_point_edits.h"
 #include "editor/picture_view.h"
 #include "editor/preview_pause.h"
 #include "tests/editor/support/document_builder.h"
@@ -109,6 +110,41 @@ TEST_F(PictureInputTest, ClickBoundsTruncateTowardZero) {
   Click(0, {7, 50});    // x = trunc(-1.5) = -1: outside
   Click(0, {812, 50});  // x = 401: outside
   EXPECT_EQ(Point(0, 297), nullptr);
+}
+
+// A layer without a size (the key image dropped last could not be decoded) keeps the windows
+// to the first of the current and the next key image that has one, else to a 640 square; clicks
+// reach exactly that far.
+TEST_F(PictureInputTest, ALayerWithoutASizeShowsTheFirstSizeOfTheShownKeyImages) {
+  struct Case {
+    const char* name;
+    PixelSize layer, current, next;
+    PixelSize area;
+  };
+  const Case cases[] = {
+      {"the layer's size", {400, 300}, {0, 0}, {0, 0}, {400, 300}},
+      {"the current key image's", {0, 0}, {200, 100}, {320, 240}, {200, 100}},
+      {"the next key image's", {0, 0}, {0, 0}, {320, 240}, {320, 240}},
+      {"a layer half without a size", {400, 0}, {200, 100}, {0, 0}, {200, 100}},
+      {"no size anywhere", {0, 0}, {0, 0}, {0, 0}, {640, 640}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayerRecord& layer = *layerTable[0];
+    layer.width = c.layer.width;
+    layer.height = c.layer.height;
+    layer.keyImages[1]->width = c.current.width;
+    layer.keyImages[1]->height = c.current.height;
+    layer.keyImages[2]->width = c.next.width;
+    layer.keyImages[2]->height = c.next.height;
+    EXPECT_EQ(PictureArea(), c.area);
+    Current().points = {};
+    Click(0, {c.area.width, c.area.height});
+    EXPECT_NE(Point(0, 299), nullptr);
+    Click(0, {c.area.width + 1, 0});
+    Click(0, {0, c.area.height + 1});
+    EXPECT_EQ(Point(0, 298), nullptr);
+  }
 }
 
 TEST_F(PictureInputTest, ClickOnAPointSelectsItAndKeepsThePreviewPausedUntilRelease) {

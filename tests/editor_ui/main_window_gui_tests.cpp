@@ -387,11 +387,13 @@ void MarkPictureWindowsOld() {
   }
 }
 
-// The open picture windows titled `title`, left first; null for a side without one.
+// The open picture windows titled `title` (any title when it is empty), left first; null for a
+// side without one.
 std::array<wxWindow*, 2> PictureWindowsTitled(const wxString& title) {
   std::array<wxWindow*, 2> pictures{};
   for (wxWindow* top : wxTopLevelWindows) {
-    if (top->GetName() == "IDD_MANUPIC" && !top->IsBeingDeleted() && top->GetLabel() == title) {
+    if (top->GetName() == "IDD_MANUPIC" && !top->IsBeingDeleted() &&
+        (title.empty() || top->GetLabel() == title)) {
       pictures[top == leftPictureWindow ? 0 : 1] = top;
     }
   }
@@ -400,6 +402,59 @@ std::array<wxWindow*, 2> PictureWindowsTitled(const wxString& title) {
 
 bool BothOpen(const std::array<wxWindow*, 2>& pictures) {
   return pictures[0] != nullptr && pictures[1] != nullptr;
+}
+
+// Drops `paths` while the manual editor is open and runs the event loop until the panel has
+// answered: picture windows made after the drop are open, or the panel's timer has looked at
+// the grown layer twice and asked for none. The windows open before are titled "old".
+void DropUnderTheManualEditor(MainWindow* window, const std::vector<std::string>& paths) {
+  MarkPictureWindowsOld();
+  EventCounts ticks(wxEVT_TIMER);
+  ASSERT_TRUE(window->MainWindowDrop(paths));
+  ticks.counts.clear();
+  ASSERT_TRUE(RunUntil([&ticks] {
+    return BothOpen(PictureWindowsTitled("Tweenary")) ||
+           (ticks.counts[ManualPanel()] >= 2 && closePictureWindows == 0);
+  }));
+}
+
+void SendMouse(wxWindow* window, wxEventType type, PixelPoint at) {
+  wxMouseEvent event(type);
+  event.SetPosition(wxPoint(at.x, at.y));
+  event.SetEventObject(window);
+  window->GetEventHandler()->ProcessEvent(event);
+}
+
+// Places the pair in `slot` of each of layer 0's first three key images at (x + 20 i, y), i the
+// key image, while the preview is parked.
+void PlacePairs(int slot, int32_t x, int32_t y) {
+  PausePreview();
+  for (int i = 0; i < 3; ++i) {
+    KeyImageRecord& keyImage = *layerTable[0]->keyImages[i];
+    for (int half = 0; half < 2; ++half) {
+      keyImage.points[half][slot] =
+          std::make_unique<ControlPoint>(ControlPoint{.present = 1, .x = x + 20 * i, .y = y});
+    }
+    keyImage.hasPoints = 1;
+  }
+  ResumePreview();
+}
+
+// Checks that the pairs `PlacePairs` placed are still there as they were.
+void ExpectPairs(int slot, int32_t x, int32_t y) {
+  for (int i = 0; i < 3; ++i) {
+    for (int half = 0; half < 2; ++half) {
+      const ControlPoint* point = layerTable[0]->keyImages[i]->points[half][slot].get();
+      ASSERT_NE(point, nullptr) << i << ", " << half;
+      EXPECT_EQ(point->x, x + 20 * i);
+      EXPECT_EQ(point->y, y);
+    }
+  }
+}
+
+// The client size of a picture window for a picture area of `area` at the fit zoom.
+wxSize FitSize(wxSize area) {
+  return wxSize(static_cast<int>(baseZoom * area.x), static_cast<int>(baseZoom * area.y));
 }
 
 // Raises each picture window and has it drawn, so the screen shows it as it is.
@@ -538,35 +593,16 @@ TEST_F(MainWindowTest, ADropRemakesThePictureWindowsOnlyWhenWhatTheyShowChanges)
     window->MainWindowCommand(kManualModeButtonId);
     ASSERT_TRUE(RunUntil([] { return BothOpen(PictureWindowsTitled("Tweenary")); }));
     const std::array<wxWindow*, 2> before = PictureWindowsTitled("Tweenary");
-    MarkPictureWindowsOld();
-    PausePreview();
-    for (int i = 0; i < 3; ++i) {
-      KeyImageRecord& keyImage = *layerTable[0]->keyImages[i];
-      for (int half = 0; half < 2; ++half) {
-        keyImage.points[half][5] =
-            std::make_unique<ControlPoint>(ControlPoint{.present = 1, .x = 10 + 20 * i, .y = 30});
-      }
-      keyImage.hasPoints = 1;
-    }
-    ResumePreview();
+    PlacePairs(5, 10, 30);
     editorZoom = baseZoom + 0.6;
     viewOffset = {-37, -23};
 
-    EventCounts ticks(wxEVT_TIMER);
-    ASSERT_TRUE(window->MainWindowDrop({paths[3]}));
-    // New windows come, or the panel's timer has looked at the grown layer twice and asked for
-    // none.
-    ticks.counts.clear();
-    ASSERT_TRUE(RunUntil([&ticks] {
-      return BothOpen(PictureWindowsTitled("Tweenary")) ||
-             (ticks.counts[ManualPanel()] >= 2 && closePictureWindows == 0);
-    }));
+    ASSERT_NO_FATAL_FAILURE(DropUnderTheManualEditor(window, {paths[3]}));
     const std::array<wxWindow*, 2> after = PictureWindowsTitled("Tweenary");
     ASSERT_EQ(BothOpen(after), c.remade);
     if (c.remade) {
       EXPECT_DOUBLE_EQ(editorZoom, baseZoom);
-      EXPECT_EQ(after[0]->GetClientSize(), wxSize(static_cast<int>(baseZoom * c.fourth.x),
-                                                  static_cast<int>(baseZoom * c.fourth.y)));
+      EXPECT_EQ(after[0]->GetClientSize(), FitSize(c.fourth));
       RaiseAndDraw(after);
       EXPECT_EQ(ShownAt(after[0], 40, 40), colours[c.selected]);
       EXPECT_EQ(ShownAt(after[1], 40, 40), colours[(c.selected + 1) % 4]);
@@ -575,18 +611,132 @@ TEST_F(MainWindowTest, ADropRemakesThePictureWindowsOnlyWhenWhatTheyShowChanges)
       EXPECT_DOUBLE_EQ(editorZoom, baseZoom + 0.6);
       EXPECT_EQ(viewOffset, (PixelPoint{-37, -23}));
     }
-    for (int i = 0; i < 3; ++i) {
-      for (int half = 0; half < 2; ++half) {
-        const ControlPoint* point = layerTable[0]->keyImages[i]->points[half][5].get();
-        ASSERT_NE(point, nullptr) << i << ", " << half;
-        EXPECT_EQ(point->x, 10 + 20 * i);
-        EXPECT_EQ(point->y, 30);
-      }
-    }
+    ExpectPairs(5, 10, 30);
     EndManualMode();
     // The main window has taken the end of manual mode before the next case opens it again.
     ASSERT_TRUE(RunUntil([] { return manualModeEnded == 0; }));
   }
+}
+
+// A file that is no picture, dropped while the manual editor is open, becomes a key image
+// without a size and leaves the layer without one. The picture windows then keep to the size of
+// the current key image, still show the pictures that have one, and take clicks; a good picture
+// dropped next gives the layer its size again. The pairs placed before stay throughout.
+TEST_F(MainWindowTest, AFileThatIsNoPictureDroppedUnderTheManualEditorLeavesItUsable) {
+  const std::array<std::array<int, 3>, 3> colours{{{200, 30, 30}, {30, 200, 30}, {30, 30, 200}}};
+  std::vector<std::string> paths;
+  for (const char* name : {"k0.png", "k1.png", "k2.png"}) {
+    paths.push_back((folder / name).string());
+  }
+  const std::string broken = (folder / "bad.png").string();
+  const std::string good = (folder / "good.png").string();
+  const wxSize size(800, 600);
+  for (int i = 0; i < 3; ++i) {
+    WriteFlatPng(paths[i], size.x, size.y, colours[i], 0);
+  }
+  std::ofstream(broken) << "not a png\n";
+  WriteFlatPng(good, size.x, size.y, {200, 200, 30}, 0);
+  struct Case {
+    const char* change;
+    int selected;
+  };
+  const Case cases[] = {
+      {"the first selected, its next stays the second", 0},
+      {"the last selected, the file that is no picture becomes its next", 2},
+  };
+  auto* keyImages = Find<wxListBox>(kKeyImageListId);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    window->MainWindowCommand(kResetButtonId);
+    ASSERT_TRUE(window->MainWindowDrop(paths));
+    keyImages->SetSelection(c.selected);
+    window->MainWindowCommand(kKeyImageListId);
+    window->MainWindowCommand(kManualModeButtonId);
+    ASSERT_TRUE(RunUntil([] { return BothOpen(PictureWindowsTitled("Tweenary")); }));
+    PlacePairs(5, 500, 300);
+    PlacePairs(6, 600, 300);
+
+    ASSERT_NO_FATAL_FAILURE(DropUnderTheManualEditor(window, {broken}));
+    EXPECT_EQ(layerTable[0]->keyImageCount, 4);
+    EXPECT_EQ(layerTable[0]->width, 0);
+    EXPECT_EQ(layerTable[0]->height, 0);
+    std::array<wxWindow*, 2> pictures = PictureWindowsTitled("");
+    ASSERT_TRUE(BothOpen(pictures));
+    EXPECT_EQ(pictures[0]->GetClientSize(), FitSize(size));
+    EXPECT_EQ(pictures[1]->GetClientSize(), FitSize(size));
+    RaiseAndDraw(pictures);
+    EXPECT_EQ(ShownAt(pictures[0], 40, 40), colours[c.selected]);
+    if (c.selected == 0) {
+      EXPECT_EQ(ShownAt(pictures[1], 40, 40), colours[1]);
+    }
+    // A right click on the current key image's pair in slot 6 deletes it.
+    const PixelPoint pair6 = ImageToPanel(600 + 20 * c.selected, 300, viewOffset);
+    SendMouse(pictures[0], wxEVT_RIGHT_DOWN, pair6);
+    SendMouse(pictures[0], wxEVT_RIGHT_UP, pair6);
+    EXPECT_FALSE(layerTable[0]->keyImages[c.selected]->points[0][6]);
+
+    ASSERT_NO_FATAL_FAILURE(DropUnderTheManualEditor(window, {good}));
+    EXPECT_EQ(layerTable[0]->keyImageCount, 5);
+    EXPECT_EQ(layerTable[0]->width, size.x);
+    EXPECT_EQ(layerTable[0]->height, size.y);
+    pictures = PictureWindowsTitled("");
+    ASSERT_TRUE(BothOpen(pictures));
+    EXPECT_EQ(pictures[0]->GetClientSize(), FitSize(size));
+    RaiseAndDraw(pictures);
+    EXPECT_EQ(ShownAt(pictures[0], 40, 40), colours[c.selected]);
+    ExpectPairs(5, 500, 300);
+    for (int i = 0; i < 3; ++i) {
+      for (int half = 0; half < 2; ++half) {
+        EXPECT_EQ(layerTable[0]->keyImages[i]->points[half][6] != nullptr, i != c.selected)
+            << i << ", " << half;
+      }
+    }
+    EndManualMode();
+    ASSERT_TRUE(RunUntil([] { return manualModeEnded == 0; }));
+  }
+}
+
+// The manual editor opens on a layer whose key images are all files that are no pictures, as
+// after loading work data whose pictures have gone: its windows stand in for pictures of 640 x
+// 640 pixels, where pairs can be placed, deleted and reset.
+TEST_F(MainWindowTest, TheManualEditorOpensOnALayerWithoutPictures) {
+  const std::string first = (folder / "first.png").string();
+  const std::string second = (folder / "second.png").string();
+  std::ofstream(first) << "not a png\n";
+  std::ofstream(second) << "";
+  ASSERT_TRUE(window->MainWindowDrop({first, second}));
+  ASSERT_EQ(layerTable[0]->keyImageCount, 2);
+  window->MainWindowCommand(kManualModeButtonId);
+  ASSERT_EQ(manualEditorOpen, 1);
+  ASSERT_TRUE(RunUntil([] { return BothOpen(PictureWindowsTitled("Tweenary")); }));
+  const std::array<wxWindow*, 2> pictures = PictureWindowsTitled("Tweenary");
+  EXPECT_EQ(pictures[0]->GetClientSize(), FitSize(wxSize(640, 640)));
+  EXPECT_EQ(pictures[1]->GetClientSize(), FitSize(wxSize(640, 640)));
+  RaiseAndDraw(pictures);
+
+  const KeyImageRecord& keyImage = *layerTable[0]->keyImages[0];
+  const PixelPoint at = ImageToPanel(500, 400, viewOffset);
+  SendMouse(pictures[1], wxEVT_LEFT_DOWN, at);
+  SendMouse(pictures[1], wxEVT_LEFT_UP, at);
+  ASSERT_TRUE(keyImage.points[1][299]);
+  EXPECT_EQ(keyImage.points[1][299]->x, 500);
+  EXPECT_EQ(keyImage.points[1][299]->y, 400);
+  SendMouse(pictures[1], wxEVT_RIGHT_DOWN, at);
+  SendMouse(pictures[1], wxEVT_RIGHT_UP, at);
+  EXPECT_FALSE(keyImage.points[1][299]);
+
+  SendMouse(pictures[0], wxEVT_LEFT_DOWN, at);
+  SendMouse(pictures[0], wxEVT_LEFT_UP, at);
+  ASSERT_TRUE(keyImage.points[0][299]);
+  wxWindow* reset = wxWindow::FindWindowByName("40026", ManualPanel());
+  ASSERT_NE(reset, nullptr);
+  wxCommandEvent click(wxEVT_BUTTON, reset->GetId());
+  click.SetEventObject(reset);
+  reset->GetEventHandler()->ProcessEvent(click);
+  EXPECT_FALSE(keyImage.points[0][299]);
+  EXPECT_EQ(keyImage.hasPoints, 0);
+  RaiseAndDraw(pictures);
+  EndManualMode();
 }
 
 // The manual editor's windows open at their fixed screen places, whatever the toolkit would
