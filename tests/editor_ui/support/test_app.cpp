@@ -38,8 +38,8 @@ class PaintCounter {
 void FailTheRunningTest(const wxString& file, int line, const wxString& function,
                         const wxString& condition, const wxString& message) {
   ADD_FAILURE_AT(file.utf8_string().c_str(), line)
-      << "toolkit assertion " << condition.utf8_string() << " failed in "
-      << function.utf8_string() << "(): " << message.utf8_string();
+      << "toolkit assertion " << condition.utf8_string() << " failed in " << function.utf8_string()
+      << "(): " << message.utf8_string();
 }
 
 }  // namespace
